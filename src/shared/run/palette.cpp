@@ -1,0 +1,45 @@
+// Palette fades: the active palette `dac` is the game palette `paleta` darkened or
+// brightened by the current fade offsets, which step towards their targets.
+#include "palette.h"
+
+#include <cstdlib>
+
+#include "zordll.h"
+
+uint8_t paleta[768];
+uint8_t dac[768];
+int dacout_r = 0, dacout_g = 0, dacout_b = 0;
+int now_dacout_r = 64, now_dacout_g = 64, now_dacout_b = 64;
+int dacout_speed = 8;
+int paleta_cargada = 0;
+int activar_paleta = 0;
+
+namespace {
+
+void step_towards(int& now, int target, int step) {
+    if (now < target) {
+        now += step;
+        if (now >= target) now = target;
+    } else if (now > target) {
+        now -= step;
+        if (now <= target) now = target;
+    }
+}
+
+}  // namespace
+
+void set_paleta() {
+    int step = uint16_t(std::abs(dacout_speed));
+    step_towards(now_dacout_r, dacout_r, step);
+    step_towards(now_dacout_g, dacout_g, step);
+    step_towards(now_dacout_b, dacout_b, step);
+    const int offset[3] = {now_dacout_r, now_dacout_g, now_dacout_b};
+    for (int i = 0; i < 768; i++) {
+        int v = paleta[i] - offset[i % 3];
+        dac[i] = uint8_t(v < 0 ? 0 : v > 63 ? 63 : v);
+    }
+    if (process_active_palette) process_active_palette();
+}
+
+// Shows `dac` in the window; the window comes with the video output.
+void set_dac() {}

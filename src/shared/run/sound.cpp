@@ -1,0 +1,5 @@
+// Sound effects. Until the mixer is built the game runs silent.
+#include "sound.h"
+
+void InitSound() {}
+void EndSound() {}

@@ -1,0 +1,5 @@
+// Sound effects.
+#pragma once
+
+void InitSound();
+void EndSound();

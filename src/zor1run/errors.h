@@ -1,0 +1,24 @@
+// Error reports. Both routines end the program: `e` for errors of the game (Spanish
+// messages, numbered 100 to 155), `exer` for fatal failures of the run-time (codes 1..6).
+#pragma once
+
+// Message of game error `num` (100..155) in code page 850; "" for other numbers.
+const char* error_text(int num);
+// Message of fatal error `code`.
+const char* fatal_text(int code);
+
+// Reports game error `text`. Returns only while reports are ignored (v_function == -1).
+void e(const char* text);
+inline void e(int num) { e(error_text(num)); }
+
+// Reports fatal error `code` (0 = silent shutdown). Never returns.
+[[noreturn]] void exer(int code);
+
+// The one way the program ends: flushes the console and exits with `status`. Tests
+// install `exit_hook` to observe the end instead of losing the process.
+[[noreturn]] void zor_exit(int status);
+extern void (*exit_hook)(int status);
+
+// The shorter shutdown of error reports and the exit built-in: display back from full
+// screen, sound stopped, mouse and keyboard released.
+void shutdown_media();

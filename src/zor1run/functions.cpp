@@ -1,0 +1,130 @@
+#include "functions.h"
+
+#include "builtins.h"
+#include "errors.h"
+#include "inter.h"
+#include "platform.h"
+
+int v_function = 0;
+int reloj = 0;
+bool fixed_clock = false;
+int fixed_reloj = 0;
+
+// Every built-in by number: language name, argument count, routine (null while the
+// service behind it is not built: the call then keeps the convention and does nothing).
+#define ZOR_BUILTINS(X)  \
+    X(0, signal, 2, nullptr) \
+    X(1, key, 1, nullptr) \
+    X(2, load_pal, 1, nullptr) \
+    X(3, load_fpg, 1, nullptr) \
+    X(4, start_scroll, 6, nullptr) \
+    X(5, stop_scroll, 1, nullptr) \
+    X(6, out_region, 2, nullptr) \
+    X(7, graphic_info, 3, nullptr) \
+    X(8, collision, 1, nullptr) \
+    X(9, get_id, 1, nullptr) \
+    X(10, get_distx, 2, nullptr) \
+    X(11, get_disty, 2, nullptr) \
+    X(12, get_angle, 1, nullptr) \
+    X(13, get_dist, 1, nullptr) \
+    X(14, fade, 4, nullptr) \
+    X(15, load_fnt, 1, nullptr) \
+    X(16, write, 5, nullptr) \
+    X(17, write_int, 5, nullptr) \
+    X(18, delete_text, 1, nullptr) \
+    X(19, move_text, 3, nullptr) \
+    X(20, unload_fpg, 1, nullptr) \
+    X(21, rand, 2, nullptr) \
+    X(22, define_region, 5, nullptr) \
+    X(23, xput, 8, nullptr) \
+    X(24, put, 4, nullptr) \
+    X(25, put_screen, 2, nullptr) \
+    X(26, map_xput, 8, nullptr) \
+    X(27, map_put, 5, nullptr) \
+    X(28, put_pixel, 3, nullptr) \
+    X(29, get_pixel, 2, nullptr) \
+    X(30, map_put_pixel, 5, nullptr) \
+    X(31, map_get_pixel, 4, nullptr) \
+    X(32, get_point, 5, nullptr) \
+    X(33, clear_screen, 0, nullptr) \
+    X(34, save, 3, nullptr) \
+    X(35, load, 2, nullptr) \
+    X(36, set_mode, 1, nullptr) \
+    X(37, load_pcm, 2, nullptr) \
+    X(38, unload_pcm, 1, nullptr) \
+    X(39, sound, 3, nullptr) \
+    X(40, stop_sound, 1, nullptr) \
+    X(41, change_sound, 3, nullptr) \
+    X(42, set_fps, 2, nullptr) \
+    X(43, start_fli, 3, nullptr) \
+    X(44, frame_fli, 0, nullptr) \
+    X(45, end_fli, 0, nullptr) \
+    X(46, reset_fli, 0, nullptr) \
+    X(47, system, 1, nullptr) \
+    X(48, refresh_scroll, 1, nullptr) \
+    X(49, fget_dist, 4, nullptr) \
+    X(50, fget_angle, 4, nullptr) \
+    X(51, play_cd, 1, nullptr) \
+    X(52, stop_cd, 0, nullptr) \
+    X(53, is_playing_cd, 0, nullptr) \
+    X(54, start_mode7, 6, nullptr) \
+    X(55, stop_mode7, 1, nullptr) \
+    X(56, advance, 1, nullptr) \
+    X(57, abs, 1, nullptr) \
+    X(58, fade_on, 0, nullptr) \
+    X(59, fade_off, 0, nullptr) \
+    X(60, rand_seed, 1, nullptr) \
+    X(61, sqrt, 1, nullptr) \
+    X(62, pow, 2, nullptr) \
+    X(63, map_block_copy, 9, nullptr) \
+    X(64, move_scroll, 1, nullptr) \
+    X(65, near_angle, 3, nullptr) \
+    X(66, let_me_alone, 0, nullptr) \
+    X(67, exit, 1, _exit_dos) \
+    X(68, roll_palette, 3, nullptr) \
+    X(69, get_real_point, 3, nullptr) \
+    X(70, get_joy_button, 1, nullptr) \
+    X(71, get_joy_position, 1, nullptr) \
+    X(72, convert_palette, 3, nullptr) \
+    X(73, load_map, 1, nullptr) \
+    X(74, reset_sound, 0, nullptr) \
+    X(75, unload_map, 1, nullptr) \
+    X(76, unload_fnt, 1, nullptr) \
+    X(77, set_volume, 0, nullptr)
+
+const BuiltinEntry builtins[78] = {
+#define ZOR_BUILTIN_ENTRY(num, name, nargs, routine) {#name, nargs, routine},
+    ZOR_BUILTINS(ZOR_BUILTIN_ENTRY)
+#undef ZOR_BUILTIN_ENTRY
+};
+
+// The names by number, for error reports and listings.
+const char* const fname[max_builtins] = {
+#define ZOR_BUILTIN_NAME(num, name, nargs, routine) #name,
+    ZOR_BUILTINS(ZOR_BUILTIN_NAME)
+#undef ZOR_BUILTIN_NAME
+};
+
+void function() {
+    // ip is within mem or on the guard words past it, which read as harmless values.
+    int code = mem[ip++];
+    v_function = code;
+    if (code < 0 || code >= max_builtins) return;  // unknown numbers are ignored
+    const BuiltinEntry& b = builtins[code];
+    int first;
+    if (b.nargs == 0) {
+        if (sp + 1 >= pila_max) exer(3);
+        first = ++sp;
+        pila[first] = 0;  // the result slot of a built-in that returns nothing reads 0
+    } else {
+        first = sp - b.nargs + 1;
+        if (first < 0) out_of_range();
+    }
+    if (b.routine) b.routine(&pila[first]);
+    sp = first;
+}
+
+int get_reloj() {
+    reloj = fixed_clock ? fixed_reloj : int(platform_ticks() / 10);
+    return reloj;
+}

@@ -1,0 +1,7 @@
+#include "regions.h"
+
+t_region region[max_region] = {};
+
+void reset_regions() {
+    for (t_region& r : region) r = {0, 0, vga_an, vga_al};
+}

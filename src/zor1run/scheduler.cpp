@@ -1,0 +1,345 @@
+// The frame cycle around the slices: frame start (screen saver, removal of killed
+// processes, fade step, timers, frame rate, input, pacing), the choice of the next process,
+// and frame end (hooks, restore, depth-ordered drawing, presentation, box marking).
+
+#include "scheduler.h"
+
+#include <climits>
+#include <cstring>
+
+#include "functions.h"
+#include "input.h"
+#include "inter.h"
+#include "palette.h"
+#include "planes.h"
+#include "sprites.h"
+#include "texts.h"
+#include "video.h"
+#include "zordll.h"
+
+double ireloj = 5.5;
+double freloj = 5.5;
+int max_saltos = 0, saltar_volcado = 0, volcados_saltados = 0, ultimo_reloj = 0;
+float ffps = 18.2f;
+int id_old = 0;
+int old_dump_type = 0, old_restore_type = 0;
+
+int ss_status = 1, ss_time = 3000, ss_time_counter = 0, ss_exit = 0;
+int key_check = 0, mou_check = 0, joy_check = 0;
+int last_key_check = 0, last_mou_check = 0, last_joy_check = 0;
+
+namespace {
+
+int pointer_x0 = 0, pointer_y0 = 0, pointer_x1 = -1, pointer_y1 = 0;  // pointer box
+
+int count_keys() {
+    int n = 0;
+    for (uint8_t k : kbdFLAGS) n += k != 0;
+    return n;
+}
+int mouse_sum() { return mouse->x + mouse->y + mouse->left + mouse->right + mouse->middle; }
+int joy_sum() {
+    return joy->button1 + joy->button2 + joy->left + joy->right + joy->up + joy->down;
+}
+
+// Runs the screen saver of a plug-in until any input differs from the last frame start.
+void screen_saver() {
+    if (ss_init) ss_init();
+    ss_exit = 0;
+    while (ss_exit == 0) {
+        key_check = count_keys();
+        if (key_check != last_key_check) ss_exit = 1;
+        readmouse();
+        mou_check = mouse_sum();
+        if (mou_check != last_mou_check) ss_exit = 1;
+        if (mem[joy_status] != 0) {
+            read_joy();
+            joy_check = joy_sum();
+            if (joy_check != last_joy_check) ss_exit = 3;
+        }
+        ss_frame();
+        volcado_completo = 1;
+        volcado(copia);
+    }
+    if (ss_end) ss_end();
+    std::memcpy(copia, copia2, size_t(vga_an) * size_t(vga_al));
+    volcado_parcial(0, 0, vga_an, vga_al);
+    ss_time_counter = get_reloj() + ss_time;
+}
+
+// Records activity for the screen saver: any change restarts its countdown.
+void note_activity(int& check, int& last, int value) {
+    check = value;
+    if (check != last) {
+        last = check;
+        ss_time_counter = get_reloj() + ss_time;
+    }
+}
+
+bool covers_screen(const _iscroll& s) {
+    return s.on && s.x == 0 && s.y == 0 && s.an == vga_an && s.al == vga_al;
+}
+
+void mark_boxes() {
+    for (int i = id_start; i <= id_end; i += iloc_len)
+        if (mem[i + _x1] != -1)
+            volcado_parcial(mem[i + _x0], mem[i + _y0], mem[i + _x1] - mem[i + _x0] + 1,
+                            mem[i + _y1] - mem[i + _y0] + 1);
+    for (int n = 0; n < 10; n++) {
+        if (im7[n].on) volcado_parcial(im7[n].x, im7[n].y, im7[n].an, im7[n].al);
+        if (iscroll[n].on) volcado_parcial(iscroll[n].x, iscroll[n].y, iscroll[n].an, iscroll[n].al);
+    }
+    if (pointer_x1 != -1)
+        volcado_parcial(pointer_x0, pointer_y0, pointer_x1 - pointer_x0 + 1,
+                        pointer_y1 - pointer_y0 + 1);
+    for (const t_texto& t : texto)
+        if (t.font && t.an != 0) volcado_parcial(t.x0, t.y0, t.an, t.al);
+}
+
+// Draws everything back to front: the deepest object first; on equal depth the pointer,
+// then texts, scroll planes, mode 7 planes and processes, in that order.
+void draw_by_depth() {
+    enum Kind { none, process, mode7, scrollp, texts, pointer };
+    bool texts_drawn = false, pointer_drawn = false;
+    for (;;) {
+        int max = INT_MIN;
+        Kind kind = none;
+        int which = 0;
+        for (int i = id_start; i <= id_end; i += iloc_len) {
+            int status = mem[i + _Status];
+            if ((status == status_alive || status == status_frozen) && mem[i + _Ctype] == 0 &&
+                mem[i + _Executed] == 0 && mem[i + _Z] > max) {
+                max = mem[i + _Z];
+                kind = process;
+                which = i;
+            }
+        }
+        for (int n = 0; n < 10; n++)
+            if (im7[n].on && !im7[n].painted && m7[n].z >= max) {
+                max = m7[n].z;
+                kind = mode7;
+                which = n;
+            }
+        for (int n = 0; n < 10; n++)
+            if (iscroll[n].on && !iscroll[n].painted && scroll[n].z >= max) {
+                max = scroll[n].z;
+                kind = scrollp;
+                which = n;
+            }
+        if (!texts_drawn && mem[text_z] >= max) {
+            max = mem[text_z];
+            kind = texts;
+        }
+        if (!pointer_drawn && mouse->z >= max) {
+            max = mouse->z;
+            kind = pointer;
+        }
+
+        switch (kind) {
+        case none: return;
+        case texts:
+            pinta_textos();
+            texts_drawn = true;
+            break;
+        case pointer:
+            readmouse();
+            v_function = -1;  // a bad pointer graphic is not an error
+            x1s = -1;
+            put_sprite(mouse->file, mouse->graph, mouse->x, mouse->y, mouse->angle, mouse->size,
+                       mouse->flags & 0xFF, mouse->region, copia, vga_an, vga_al);
+            pointer_x0 = x0s;
+            pointer_y0 = y0s;
+            pointer_x1 = x1s;
+            pointer_y1 = y1s;
+            pointer_drawn = true;
+            break;
+        case scrollp:
+            snum = which;
+            iscroll[which].painted = 1;
+            if (iscroll[which].on == 1)
+                scroll_simple();
+            else
+                scroll_parallax();
+            break;
+        case mode7:
+            pinta_m7(which);
+            im7[which].painted = 1;
+            break;
+        case process:
+            ide = which;
+            pinta_sprite();
+            mem[which + _Executed] = 1;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void elimina_proceso(int pid) {
+    mem[pid + _Status] = status_free;
+    procesos--;
+    int father = mem[pid + _Father];
+    int big = mem[pid + _BigBro];
+    int small = mem[pid + _SmallBro];
+    if (father != 0 && local(father, _Son) == pid) local(father, _Son) = big;
+    if (big != 0) local(big, _SmallBro) = small;
+    if (small != 0) local(small, _BigBro) = big;
+    int son = mem[pid + _Son];
+    if (son != 0) {
+        // The orphans become the youngest children of the root, in their order.
+        int eldest = son;
+        for (int c = son; c != 0; c = local(c, _BigBro)) {
+            local(c, _Father) = id_init;
+            eldest = c;
+        }
+        int root_son = mem[id_init + _Son];
+        local(eldest, _BigBro) = root_son;
+        if (root_son != 0) local(root_son, _SmallBro) = eldest;
+        mem[id_init + _Son] = son;
+    }
+}
+
+void frame_start() {
+    if (fixed_clock) fixed_reloj = int(freloj);  // every frame starts exactly on time
+
+    if (ss_status != 0 && ss_frame && get_reloj() > ss_time_counter) screen_saver();
+
+    for (int i = id_start; i <= id_end; i += iloc_len)
+        if (mem[i + _Status] == status_killed) elimina_proceso(i);
+
+    if (now_dacout_r != dacout_r || now_dacout_g != dacout_g || now_dacout_b != dacout_b) {
+        set_paleta();
+        set_dac();
+        mem[fading] = 1;
+    } else {
+        if (activar_paleta != 0) {
+            set_paleta();
+            set_dac();
+            activar_paleta--;
+        }
+        mem[fading] = 0;
+    }
+
+    for (int t = 0; t < 10; t++)
+        mem[timer_addr + t] = int32_t(uint32_t(mem[timer_addr + t]) +
+                                      uint32_t(get_reloj() - ultimo_reloj));
+
+    int now = get_reloj();
+    if (now > ultimo_reloj) {
+        ffps = float((double(ffps) * 49 + 100 / double(float(now - ultimo_reloj))) / 50);
+        mem[fps] = int32_t(ffps);
+    }
+    ultimo_reloj = now;
+
+    mem[ascii] = 0;
+    mem[scan_code] = 0;
+    tecla();
+
+    double t = get_reloj();
+    if (t > freloj + ireloj / 3) {
+        if (volcados_saltados < max_saltos) {
+            volcados_saltados++;
+            saltar_volcado = 1;
+            freloj += ireloj;
+        } else {
+            freloj = get_reloj() + ireloj;
+            volcados_saltados = 0;
+            saltar_volcado = 0;
+        }
+    } else {
+        while (get_reloj() < int(freloj)) {
+        }
+        volcados_saltados = 0;
+        saltar_volcado = 0;
+        freloj += ireloj;
+    }
+
+    for (int i = id_start; i <= id_end; i += iloc_len) mem[i + _Executed] = 0;
+    id_old = id_start;
+
+    readmouse();
+
+    if (mem[joy_status] != 0) {
+        read_joy();
+        note_activity(joy_check, last_joy_check, joy_sum());
+    }
+    note_activity(key_check, last_key_check, count_keys());
+    note_activity(mou_check, last_mou_check, mouse_sum());
+}
+
+void exec_process() {
+    ide = 0;
+    int max = INT_MIN;
+    int i = id_old;
+    do {
+        if (mem[i + _Status] == status_alive && mem[i + _Executed] == 0 &&
+            mem[i + _Priority] > max) {
+            ide = i;
+            max = mem[i + _Priority];
+        }
+        i += iloc_len;
+        if (i > id_end) i = id_start;
+    } while (i != id_old);
+
+    if (ide != 0) {
+        if (mem[ide + _Frame] >= 100) {
+            mem[ide + _Frame] -= 100;
+            mem[ide + _Executed] = 1;
+        } else {
+            run_slice();
+        }
+    }
+    id = ide;
+    if (post_process) post_process();
+}
+
+void frame_end() {
+    if (!dll_loaded) {
+        import_hooks();
+        ss_time_counter = get_reloj() + ss_time;
+    }
+
+    if (mouse->x != _mouse_x || mouse->y != _mouse_y) set_mouse(mouse->x, mouse->y);
+
+    if (saltar_volcado == 1) return;
+
+    int rt = mem[restore_type];
+    if ((rt == 0 || rt == 1) && !covers_screen(iscroll[0])) {
+        if (background_to_buffer)
+            background_to_buffer();
+        else if (old_restore_type == 0)
+            restore(copia, copia2);
+        else
+            std::memcpy(copia, copia2, size_t(vga_an) * size_t(vga_al));
+    }
+
+    for (int i = id_start; i <= id_end; i += iloc_len) {
+        mem[i + _Executed] = 0;
+        mem[i + _x1] = -1;
+    }
+    for (int n = 0; n < 10; n++) {
+        iscroll[n].painted = 0;
+        im7[n].painted = 0;
+    }
+    pointer_x1 = -1;
+
+    draw_by_depth();
+
+    if (post_process_buffer) post_process_buffer();
+
+    if (buffer_to_video) {
+        buffer_to_video();
+        return;
+    }
+    if (old_dump_type != 0) {
+        volcado_completo = 1;
+        volcado(copia);
+    } else {
+        volcado_completo = 0;
+        mark_boxes();
+        volcado(copia);
+    }
+
+    if (mem[dump_type] == 0 || mem[restore_type] == 0) mark_boxes();
+}

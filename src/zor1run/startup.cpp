@@ -1,0 +1,328 @@
+// The program's start: finding and loading the game, setting every default, the main loop
+// and the orderly shutdown.
+
+#include "startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "errors.h"
+#include "functions.h"
+#include "input.h"
+#include "inter.h"
+#include "palette.h"
+#include "planes.h"
+#include "platform.h"
+#include "regions.h"
+#include "resources.h"
+#include "scheduler.h"
+#include "sound.h"
+#include "texts.h"
+#include "video.h"
+#include "zordll.h"
+
+int vga_an = 320, vga_al = 200;
+uint8_t* copia = nullptr;
+uint8_t* copia2 = nullptr;
+uint8_t* ghost = nullptr;
+int32_t cuad[64][64];
+
+_mouse* mouse = nullptr;
+_scroll* scroll = nullptr;
+_m7* m7 = nullptr;
+_joy* joy = nullptr;
+_setup* setup = nullptr;
+
+int frames_run = 0;
+
+namespace {
+
+int32_t read_le32(const unsigned char* b) {
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                   uint32_t(b[3]) << 24);
+}
+
+// The run-time's own file. /proc/self/exe finds it even when the program was started
+// through PATH or a link, where the first element of the command line is not a path to it.
+std::string own_path(const char* argv0) {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) return std::string(buf, size_t(n));
+    return argv0 ? argv0 : "";
+}
+
+void* alloc_screen() {
+    void* p = std::calloc(size_t(vga_an) * size_t(vga_al), 1);
+    if (!p) exer(1);
+    return p;
+}
+
+}  // namespace
+
+PackedTrailer read_trailer(const char* path) {
+    PackedTrailer t;
+    std::printf("searching for magic\n");
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return t;
+    unsigned char tail[10] = {};
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size >= 10 && std::fseek(f, -10, SEEK_END) == 0 && std::fread(tail, 1, 10, f) == 10 &&
+        tail[8] == 'D' && tail[9] == 'X') {
+        std::printf("Found exe\n");
+        std::printf("data and exe packed\n");
+        t.exesize = read_le32(tail);
+        t.datsize = read_le32(tail + 4);
+        std::printf("exesize: %d\n", t.exesize);
+        std::printf("datsize: %d\n", t.datsize);
+        std::printf("[%c][%c]\n", tail[8], tail[9]);
+        // Sizes that do not fit the file cannot be a packed game: run as a plain run-time.
+        if (t.exesize < 0 || t.datsize < 0 ||
+            int64_t(t.exesize) + t.datsize + 10 > int64_t(size))
+            t = {};
+    } else {
+        std::printf("failed: %c%c\n", tail[8], tail[9]);
+    }
+    std::fclose(f);
+    return t;
+}
+
+void alloc_mem() {
+    std::free(mem);
+    mem = static_cast<int32_t*>(std::calloc(size_t(imem_max + mem_guard), sizeof(int32_t)));
+    if (!mem) exer(1);
+    // The guard words decode as one-word no-ops, which stop execution that runs off the end.
+    for (int i = imem_max; i < imem_max + mem_guard; i++) mem[i] = 0xFF;
+}
+
+bool load_image(const char* path, int32_t exesize, int32_t datsize) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long length = std::ftell(f);
+    long start = exesize != 0 ? length - exesize - datsize - 10 : 0;
+    if (datsize != 0) {
+        datastartpos = int(exesize + start);
+        std::snprintf(exebin, sizeof exebin, "%s", path);
+    }
+    std::printf("exesize: %d datasize: %d exestart: %ld datstart: %d filepos:%ld\n ", exesize,
+                datsize, start, datastartpos, start);
+    std::fseek(f, start + image_skip, SEEK_SET);
+    static unsigned char buf[65536];
+    int words = 0;
+    size_t got;
+    while (words < imem_max && (got = std::fread(buf, 4, sizeof buf / 4, f)) > 0) {
+        for (size_t i = 0; i < got && words < imem_max; i++) mem[words++] = read_le32(buf + 4 * i);
+    }
+    std::fclose(f);
+    return true;
+}
+
+bool check_header() {
+    if (mem[hdr_mode] & 0x80) {
+        trace_program = 1;
+        mem[hdr_mode] -= 128;
+    }
+    // Layout words that cannot describe a runnable game (negative sizes, blocks shorter
+    // than the predefined locals, areas outside mem) are refused as any image that is not
+    // a game is: nothing in the run-time may index mem through them.
+    const int64_t priv = mem[hdr_private], pub = mem[hdr_pub_len];
+    const int64_t block = (priv + pub) + ((priv + pub) & 1);
+    const int64_t first = int64_t(mem[hdr_itxt]) + mem[hdr_txt_len];
+    const int64_t root = first + ((first & 1) == 0);
+    const bool layout_ok = priv >= 0 && pub >= num_predefined_locals &&
+                           mem_block_ok(mem[hdr_iloc], pub) && mem_ok(mem[hdr_itxt]) &&
+                           mem[hdr_txt_len] >= 0 && root + 2 * block <= imem_max;
+    if ((mem[hdr_mode] != 0 && mem[hdr_mode] != 1) || !layout_ok) {
+        std::printf("Error: %d %d Needs a ZOR32RUN executable to load.", mem[0], mem[1]);
+        return false;
+    }
+    return true;
+}
+
+void crea_cuad() {
+    for (int a = 0; a < 64; a++)
+        for (int i = 0; i < 64; i++) cuad[a][i] = (a - i) * (a - i);
+}
+
+void inicializacion() {
+    mouse = reinterpret_cast<_mouse*>(&mem[mouse_addr]);
+    scroll = reinterpret_cast<_scroll*>(&mem[scroll_addr]);
+    m7 = reinterpret_cast<_m7*>(&mem[m7_addr]);
+    joy = reinterpret_cast<_joy*>(&mem[joy_addr]);
+    setup = reinterpret_cast<_setup*>(&mem[setup_addr]);
+
+    FILE* cfg = mem[hdr_mode] != 1 ? std::fopen("sound.cfg", "rb") : nullptr;
+    if (cfg) {
+        unsigned char b[32];
+        size_t got = std::fread(b, 1, sizeof b, cfg);
+        for (size_t w = 0; w < got / 4; w++) mem[setup_addr + int(w)] = read_le32(b + 4 * w);
+        std::fclose(cfg);
+    } else {
+        setup->master = setup->sound_fx = setup->cd_audio = 15;
+    }
+
+    iloc = mem[hdr_iloc];
+    iloc_pub_len = mem[hdr_pub_len];
+    iloc_len = mem[hdr_private] + mem[hdr_pub_len];
+    if (iloc_len & 1) iloc_len++;
+    inicio_privadas = iloc_pub_len;
+    itxt = mem[hdr_itxt];
+    imem = itxt + mem[hdr_txt_len];
+    if ((imem & 1) == 0) imem++;
+
+    copia = static_cast<uint8_t*>(alloc_screen());
+    copia2 = static_cast<uint8_t*>(alloc_screen());
+    ghost = static_cast<uint8_t*>(std::malloc(65536));
+    if (!ghost) exer(1);
+    crea_cuad();
+
+    // The root block and the main process.
+    procesos = 1;
+    id_init = imem;
+    id_start = id_end = imem + iloc_len;
+    mem[iloc + _x1] = -1;
+    std::memcpy(&mem[id_init], &mem[iloc], size_t(iloc_pub_len) * sizeof(int32_t));
+    mem[id_init + _Id] = mem[id_init + _IdScan] = id_init;
+    mem[id_init + _Status] = status_alive;
+    std::memcpy(&mem[id_start], &mem[iloc], size_t(iloc_pub_len) * sizeof(int32_t));
+    mem[id_start + _Id] = mem[id_start + _IdScan] = id_start;
+    mem[id_start + _Status] = status_alive;
+    mem[id_start + _IP] = mem[hdr_start];
+    mem[id_init + _Son] = id_start;
+    mem[id_start + _Father] = id_init;
+
+    reset_regions();
+    init_resources();
+    std::memset(texto, 0, sizeof texto);
+    system_font();
+
+    svmode();
+    mouse_on();
+    mouse_window();
+    _mouse_x = mouse->x;
+    _mouse_y = mouse->y;
+
+    std::memset(paleta, 0, sizeof paleta);
+    std::memset(dac, 0, sizeof dac);
+    dacout_r = dacout_g = dacout_b = 0;
+    dacout_speed = 8;
+    now_dacout_r = now_dacout_g = now_dacout_b = 64;
+    paleta_cargada = 0;
+    set_dac();
+
+    mouse->z = -512;
+    mouse->x = vga_an / 2;
+    mouse->y = vga_al / 2;
+    mouse->size = 100;
+
+    for (int n = 0; n < 10; n++) {
+        scroll[n].z = 512;
+        scroll[n].ratio = 200;
+        scroll[n].region1 = -1;
+        scroll[n].region2 = -1;
+        m7[n].z = 256;
+        m7[n].height = 32;
+        m7[n].distance = 64;
+        m7[n].focus = 256;
+    }
+
+    get_reloj();
+    ultimo_reloj = 0;
+    ireloj = 5.5;
+    freloj = ireloj;
+    max_saltos = 0;
+    saltar_volcado = 0;
+    volcados_saltados = 0;
+
+    init_sin_cos();
+    init_volcado();
+    ZOR_export_runtime();
+
+    ss_time = 3000;
+    ss_time_counter = 0;
+    ss_status = 1;
+    activar_paleta = 0;
+
+    LookForAutoLoadDlls();
+}
+
+void mainloop() {
+    if (splashtime > 0 && platform_ticks() - oldticks < uint32_t(splashtime)) {
+        tecla();
+        return;
+    }
+    splashtime = 0;
+    frame_start();
+    old_dump_type = mem[dump_type];
+    old_restore_type = mem[restore_type];
+    do exec_process();
+    while (ide != 0);
+    frame_end();
+    frames_run++;
+}
+
+void finalizacion() {
+    dacout_r = dacout_g = dacout_b = 64;
+    dacout_speed = 4;
+    while (now_dacout_r != dacout_r || now_dacout_g != dacout_g || now_dacout_b != dacout_b) {
+        set_paleta();
+        set_dac();
+    }
+    unload_all_dlls();
+    rvmode();
+    EndSound();
+    mouse_off();
+    kbdReset();
+}
+
+void interprete() {
+    inicializacion();
+    while (procesos != 0 && !(kbdFLAGS[_ESC] && kbdFLAGS[_L_CTRL]) && alt_x == 0 &&
+           (options.frames < 0 || frames_run < options.frames))
+        mainloop();
+    finalizacion();
+}
+
+int zor_main(int argc, char** argv) {
+    int status = parse_options(argc, argv);
+    if (status >= 0) return status;
+    // Without a display SDL would fall back to drawing in the terminal: run headless.
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+        options.headless = true;
+    if (options.headless) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    fixed_clock = options.fixed_clock;
+
+    platform_init();
+
+    const std::string self = own_path(argc > 0 ? argv[0] : nullptr);
+    PackedTrailer packed = read_trailer(self.c_str());
+
+    if (packed.exesize == 0 && options.game.empty()) {
+        std::printf("No game to run: name a compiled game on the command line.\n");
+        std::printf("Usage: zor32run [options] GAME (zor32run --help lists the options)\n");
+        return 1;
+    }
+
+    vga_an = 320;
+    vga_al = 200;
+    max_saltos = 0;
+    alloc_mem();
+
+    const std::string& game = packed.exesize != 0 ? self : options.game;
+    if (!load_image(game.c_str(), packed.exesize, packed.datsize)) {
+        std::printf("Error: FILE NOT FOUND.");
+        return 1;
+    }
+    if (!check_header()) return 1;
+
+    kbdInit();
+    if (mem[hdr_mode] == 0) InitSound();
+    interprete();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Start-up, the main loop and shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the command line asked for.
+struct RunOptions {
+    bool headless = false;     // SDL's dummy video and audio drivers
+    bool fixed_clock = false;  // every frame starts exactly on time
+    bool no_splash = false;
+    int frames = -1;           // end in order after this many frames; -1 = no limit
+    std::string dump_dir;      // write every presented frame as a BMP here
+    int scale = 1;             // window = screen mode x scale
+    bool fullscreen = false;
+    std::string game;          // the game image, "" when none was named
+};
+extern RunOptions options;
+
+// Parses the command line into `options`. Returns -1 to go on, otherwise the exit status
+// (0 after --help or --version, 2 after a bad option, with the message printed).
+int parse_options(int argc, char** argv);
+
+int zor_main(int argc, char** argv);
+
+// The packed-executable trailer at the end of `path`: the game's and the archive's sizes.
+// Both are 0 when the file is not a packed executable (or the trailer does not fit it).
+struct PackedTrailer {
+    int32_t exesize = 0;
+    int32_t datsize = 0;
+};
+PackedTrailer read_trailer(const char* path);
+
+// Reads the image from byte `start` + 8819 of `path` into the cleared `mem`. False when the
+// file cannot be opened.
+bool load_image(const char* path, int32_t exesize, int32_t datsize);
+
+// Checks the header and computes the layout values; prints the refusal and returns false
+// for an image the run-time cannot run.
+bool check_header();
+
+void alloc_mem();       // allocates and clears mem, with the guard words past its end
+void inicializacion();  // run-time set-up
+void interprete();      // set-up, main loop, shutdown
+void mainloop();        // one frame (or one event pump while the splash shows)
+void finalizacion();    // orderly shutdown
+void crea_cuad();
+
+extern int frames_run;  // frames completed by mainloop
