@@ -111,6 +111,29 @@ TEST(Errors, HostileCodeIsStoppedWithAReport) {
         {"call argument index outside the stack",
          "global x\nmain:\n lcbp -5000\n lcar x\n lcpa\n", err140},
         {"text outside mem", "main:\n limp 300000\n", err140},
+        {"family link overwritten with a bad address",
+         "main:\n lea _Father\n lcar 300000\n lasi\n lasp\n lret 0\n", err140},
+        {"resume address overwritten by another process", R"(
+process child
+    lea _Priority
+    lcar 10
+    lasi
+    lasp
+    lfrm 0
+    ldl _Father
+    lcar _IP
+    ladd
+    lcar -5
+    lasi
+    lasp
+    lfrm 0
+main:
+    lcal child
+    lasp
+    lfrm 0
+    lfrm 0
+)",
+         err140},
         {"identifier check",
          "main:\n lcar 12\n lchk\n",
          "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido."},
