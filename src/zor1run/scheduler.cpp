@@ -12,6 +12,7 @@
 #include "inter.h"
 #include "palette.h"
 #include "planes.h"
+#include "platform.h"
 #include "sprites.h"
 #include "texts.h"
 #include "video.h"
@@ -255,8 +256,12 @@ void frame_start() {
             saltar_volcado = 0;
         }
     } else {
-        while (get_reloj() < int(freloj)) {
-        }
+        // Wait for the frame's due time. While more than a hundredth of a second remains
+        // the wait sleeps instead of spinning, so a game that keeps up does not hold a
+        // processor core busy; the last hundredth is still polled.
+        const int due = int(freloj);
+        for (int now = get_reloj(); now < due; now = get_reloj())
+            if (due - now > 1) platform_sleep(10 * (due - now - 1));
         volcados_saltados = 0;
         saltar_volcado = 0;
         freloj += ireloj;
