@@ -27,4 +27,6 @@ void platform_init() {
     }
 }
 
-uint32_t platform_ticks() { return ticks_source ? ticks_source() : SDL_GetTicks(); }
+uint32_t platform_ticks() {
+    return ticks_source ? ticks_source() : SDL_GetTicks();
+}

@@ -41,13 +41,13 @@ std::vector<uint8_t> build() {
         }
     for (int x = 0; x < splash_an; x++)
         for (int t = 0; t < 3; t++) {
-            px[size_t(t) * splash_an + x] = px[size_t(splash_al - 1 - t) * splash_an + x] = {
-                200, 160, 40};
+            px[size_t(t) * splash_an + x] =
+                px[size_t(splash_al - 1 - t) * splash_an + x] = {200, 160, 40};
         }
     for (int y = 0; y < splash_al; y++)
         for (int t = 0; t < 3; t++)
-            px[size_t(y) * splash_an + t] = px[size_t(y) * splash_an + splash_an - 1 - t] = {
-                200, 160, 40};
+            px[size_t(y) * splash_an + t] =
+                px[size_t(y) * splash_an + splash_an - 1 - t] = {200, 160, 40};
 
     const char* name = "ZOR32RUN";
     const int k = 5, w = int(std::strlen(name)) * 6 * k, x = (splash_an - w) / 2, y = 60;
@@ -61,7 +61,8 @@ std::vector<uint8_t> build() {
     constexpr uint32_t data_at = 54, data_size = uint32_t(splash_an) * splash_al * 4;
     std::vector<uint8_t> b(data_at + data_size, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; i++)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -70,8 +71,8 @@ std::vector<uint8_t> build() {
     put32(14, 40);
     put32(18, splash_an);
     put32(22, splash_al);
-    b[26] = 1;   // planes
-    b[28] = 32;  // bits per pixel
+    b[26] = 1;  // planes
+    b[28] = 32; // bits per pixel
     put32(34, data_size);
     for (int y = 0; y < splash_al; y++)
         for (int x = 0; x < splash_an; x++) {
@@ -84,7 +85,7 @@ std::vector<uint8_t> build() {
     return b;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<uint8_t>& madewithsplash() {
     static const std::vector<uint8_t> image = build();

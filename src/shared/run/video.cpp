@@ -3,9 +3,10 @@
 #include "video.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "errors.h"
 #include "framedump.h"
@@ -28,7 +29,7 @@ bool splash_on_dummy = false;
 
 namespace {
 
-bool mode_set_once = false;  // the splash belongs to the first mode of the run only
+bool mode_set_once = false; // the splash belongs to the first mode of the run only
 
 constexpr int key_0 = 11, key_9 = 10, key_P = 25, key_ENTER = 28;
 constexpr int shift_ctrl = 4, shift_alt = 8;
@@ -47,7 +48,7 @@ bool headless_driver() {
 void wait_release(int key) {
     while (kbdFLAGS[key] && !alt_x) {
         tecla();
-        if (kbdFLAGS[key]) SDL_Delay(1);  // no need to spin a core while the key is held
+        if (kbdFLAGS[key]) SDL_Delay(1); // no need to spin a core while the key is held
     }
 }
 
@@ -62,15 +63,17 @@ void record_frame() {
         // surface holds the frame presented last (at the window's size).
         char name[32];
         std::snprintf(name, sizeof name, "out%05d.bmp", framecount);
-        if (vga) SDL_SaveBMP_RW(vga, SDL_RWFromFile(name, "wb"), 1);  // skipped if it fails
+        if (vga) SDL_SaveBMP_RW(vga, SDL_RWFromFile(name, "wb"), 1); // skipped if it fails
     } else if (framecount > maxframes) {
         alt_x = 1;
     }
 }
 
-}  // namespace
+} // namespace
 
-int window_scale() { return options.scale >= 1 && options.scale <= 8 ? options.scale : 1; }
+int window_scale() {
+    return options.scale >= 1 && options.scale <= 8 ? options.scale : 1;
+}
 
 int IsFullScreen(SDL_Surface* surface) {
     return surface && (surface->flags & SDL_FULLSCREEN) ? 1 : 0;
@@ -79,7 +82,7 @@ int IsFullScreen(SDL_Surface* surface) {
 int SDL_ToggleFS(SDL_Surface* surface) {
     if (IsFullScreen(surface)) {
         vga = window_mode();
-        if (!vga) return 0;  // the next presentation sets a mode again
+        if (!vga) return 0; // the next presentation sets a mode again
         fsmode = 0;
         set_dac();
         return 1;
@@ -102,6 +105,11 @@ void svmode() {
     if (!mode_set_once) {
         mode_set_once = true;
         if (options.fullscreen) fsmode = 1;
+        dump_dir = options.dump_dir;
+        if (!dump_dir.empty()) {
+            std::error_code ignored;  // a folder that cannot be made skips every frame
+            std::filesystem::create_directories(dump_dir, ignored);
+        }
         if (!options.no_splash && (splash_on_dummy || !headless_driver())) {
             splashtime = 5000;
             oldticks = platform_ticks();
@@ -114,8 +122,7 @@ void svmode() {
     // it is only forgotten here.
     vga = nullptr;
     if (fsmode == 1)
-        vga = SDL_SetVideoMode(vga_an * window_scale(), vga_al * window_scale(), 8,
-                               SDL_FULLSCREEN);
+        vga = SDL_SetVideoMode(vga_an * window_scale(), vga_al * window_scale(), 8, SDL_FULLSCREEN);
     if (!vga || fsmode == 0) vga = window_mode();
     if (!vga) {
         // Without even a window the run-time cannot go on: say why and end as an error
@@ -186,7 +193,8 @@ void volcadosdl(uint8_t* p) {
         for (int y = 0; y < al; y++) {
             const uint8_t* src = p + size_t(y) * size_t(vga_an);
             uint8_t* first = pixels + size_t(y) * size_t(k) * pitch;
-            for (int x = 0; x < an; x++) std::memset(first + size_t(x) * size_t(k), src[x], size_t(k));
+            for (int x = 0; x < an; x++)
+                std::memset(first + size_t(x) * size_t(k), src[x], size_t(k));
             for (int r = 1; r < k; r++)
                 std::memcpy(first + size_t(r) * pitch, first, size_t(an) * size_t(k));
         }
