@@ -59,13 +59,20 @@ TEST(Xvfb, RealWindowUnderXvfb) {
         "SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 800x600x24' /proc/" +
         std::to_string(getpid()) +
         "/exe --gtest_also_run_disabled_tests --gtest_filter=XvfbInner.DISABLED_RealWindow 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    // xvfb-run -a can lose the race for a display number to another server starting on
+    // the machine; only that failure to start is retried.
     std::string out;
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), int(buf.size()), p))
-        out += buf.data();
-    const int status = pclose(p);
+    int status = -1;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        out.clear();
+        std::array<char, 512> buf;
+        while (fgets(buf.data(), int(buf.size()), p))
+            out += buf.data();
+        status = pclose(p);
+        if (out.find("Xvfb failed to start") == std::string::npos) break;
+    }
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
