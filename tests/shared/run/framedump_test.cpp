@@ -56,31 +56,33 @@ TEST(FrameDump, FadeFromBlackShowsInTheDumpedPalettes) {
     EXPECT_EQ(mem[fading], 0);
 }
 
-TEST(FrameDump, RestoreTypesInTheFrames) {
-    struct Case {
-        const char* name;
-        int restore;
-        uint8_t kept; // the dumped pixel drawn before the frame
-    } cases[] = {
-        {"partial restore: nothing was marked", 0, 9},
-        {"complete restore", 1, 0},
-        {"no restore", 2, 9},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        zortest::TempDir dir;
-        zortest::Game g(idle_game);
-        dump_dir = ".";
-        dump_count = 0;
-        mem[restore_type] = c.restore;
-        ASSERT_EQ(g.frames(1), 1);
-        copia[321] = 9; // drawn into the frame buffer outside any sprite
-        ASSERT_EQ(g.frames(1), 1);
-        std::vector<uint8_t> b = zortest::read_bytes(frame_name(1));
-        ASSERT_EQ(b.size(), 1078u + 320 * 200);
-        EXPECT_EQ(b[1078 + 198 * 320 + 1], c.kept); // line 1, bottom-up
-    }
+// One game per case: each case runs in its own process, as start-up runs once per program.
+struct RestoreCase {
+    const char* name;
+    int restore;
+    uint8_t kept; // the dumped pixel drawn before the frame
+};
+struct RestoreTypes : ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreTypes, InTheFrames) {
+    const RestoreCase& c = GetParam();
+    zortest::TempDir dir;
+    zortest::Game g(idle_game);
+    dump_dir = ".";
+    mem[restore_type] = c.restore;
+    ASSERT_EQ(g.frames(1), 1);
+    copia[321] = 9; // drawn into the frame buffer outside any sprite
+    ASSERT_EQ(g.frames(1), 1);
+    std::vector<uint8_t> b = zortest::read_bytes(frame_name(1));
+    ASSERT_EQ(b.size(), 1078u + 320 * 200);
+    EXPECT_EQ(b[1078 + 198 * 320 + 1], c.kept); // line 1, stored bottom-up
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameDump, RestoreTypes,
+                         ::testing::Values(RestoreCase{"partial_nothing_marked", 0, 9},
+                                           RestoreCase{"complete", 1, 0},
+                                           RestoreCase{"none", 2, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameDump, WholeScreenMarkRestoresEverythingNextFrame) {
     zortest::Game g(idle_game);

@@ -60,10 +60,11 @@ TEST(Xvfb, RealWindowUnderXvfb) {
         std::to_string(getpid()) +
         "/exe --gtest_also_run_disabled_tests --gtest_filter=XvfbInner.DISABLED_RealWindow 2>&1";
     // xvfb-run -a can lose the race for a display number to another server starting on
-    // the machine; only that failure to start is retried.
+    // the machine (the server fails to start, or the display it announced is not ours);
+    // only those failures to reach a display are retried.
     std::string out;
     int status = -1;
-    for (int attempt = 0; attempt < 3; attempt++) {
+    for (int attempt = 0; attempt < 5; attempt++) {
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
         out.clear();
@@ -71,7 +72,9 @@ TEST(Xvfb, RealWindowUnderXvfb) {
         while (fgets(buf.data(), int(buf.size()), p))
             out += buf.data();
         status = pclose(p);
-        if (out.find("Xvfb failed to start") == std::string::npos) break;
+        if (out.find("Xvfb failed to start") == std::string::npos &&
+            out.find("Couldn't open X11 display") == std::string::npos)
+            break;
     }
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
