@@ -177,6 +177,7 @@ void inicializacion() {
     copia2 = static_cast<uint8_t*>(alloc_screen());
     ghost = static_cast<uint8_t*>(std::malloc(65536));
     if (!ghost) exer(1);
+    ghost_default();  // defined contents until the first palette is loaded
     crea_cuad();
 
     // The root block and the main process.

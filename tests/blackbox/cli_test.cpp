@@ -85,8 +85,8 @@ TEST(Cli, StartupLinesAndTheGamesExitStatus) {
     RunResult r = run_game(dir, image_bytes(exits_with_7));
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out.rfind("searching for magic\n", 0), 0u);
-    EXPECT_TRUE(ends_with(r.out,
-                          "exesize: 0 datasize: 0 exestart: 0 datstart: 0 filepos:0\n "))
+    EXPECT_NE(r.out.find("\nexesize: 0 datasize: 0 exestart: 0 datstart: 0 filepos:0\n "),
+              std::string::npos)
         << r.out;
 }
 

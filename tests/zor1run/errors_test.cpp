@@ -148,10 +148,8 @@ main:
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = capture_end([&] {
-            Game g(c.source);
-            g.run(10);
-        });
+        Game g(c.source);
+        auto r = capture_end([&] { g.run(10); });
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, c.output);
@@ -160,8 +158,7 @@ main:
 
 TEST(Errors, IdentifierCheckAcceptsRootAndDeadSlots) {
     // The root block, the running process and a slot whose process returned all pass.
-    auto r = capture_end([] {
-        Game g(R"(
+    Game g(R"(
 global dead
 process gone
     lret 0
@@ -184,17 +181,14 @@ main:
     lasp
     lret 0
 )");
-        g.run(10);
-    });
+    auto r = capture_end([&] { g.run(10); });
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(r.output, "");
 }
 
 TEST(Errors, ExitBuiltinEndsWithTheGamesValue) {
-    auto r = capture_end([] {
-        Game g("main:\n call exit 42\n");
-        g.run(10);
-    });
+    Game g("main:\n call exit 42\n");
+    auto r = capture_end([&] { g.run(10); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 42);
     EXPECT_EQ(r.output, "");

@@ -1,19 +1,143 @@
-// Keyboard and mouse. Until the window is built there are no events to read.
+// Keyboard and mouse: SDL events turned into the key table indexed by PC scan codes, the
+// words shift_status, ascii and scan_code, and the mouse record.
 #include "input.h"
+
+#include <SDL.h>
+
+#include "inter.h"
+#include "keymap.h"
+#include "video.h"
 
 uint8_t kbdFLAGS[128] = {};
 int alt_x = 0;
 int _mouse_x = 0, _mouse_y = 0;
 
-void kbdInit() {}
-void kbdReset() {}
-void tecla() {}
-void readmouse() {}
-void set_mouse(int x, int y) {
-    _mouse_x = x;
-    _mouse_y = y;
+namespace {
+
+// Bits of shift_status.
+constexpr int st_rshift = 1, st_lshift = 2, st_ctrl = 4, st_alt = 8, st_num = 32, st_caps = 64,
+              st_insert = 128;
+
+struct ModBit {
+    int mask; // SDL modifier mask
+    int bit;  // shift_status bit
+};
+constexpr ModBit mod_bits[] = {
+    {KMOD_LCTRL | KMOD_RCTRL, st_ctrl}, {KMOD_RSHIFT, st_rshift}, {KMOD_LSHIFT, st_lshift},
+    {KMOD_LALT | KMOD_RALT, st_alt},    {KMOD_CAPS, st_caps},     {KMOD_NUM, st_num},
+};
+
+struct KeyBit {
+    SDLKey sym;
+    int bit;
+};
+// Keys whose press ors a bit into shift_status before the modifier mask is read.
+constexpr KeyBit press_bits[] = {
+    {SDLK_INSERT, st_insert}, {SDLK_RSHIFT, st_rshift}, {SDLK_LSHIFT, st_lshift},
+    {SDLK_RCTRL, st_ctrl},    {SDLK_LCTRL, st_ctrl},    {SDLK_RALT, st_alt},
+    {SDLK_LALT, st_alt},
+};
+
+// The scan code of a key symbol; symbols past the table have none.
+int scan_of(int sym) {
+    return sym >= 0 && sym < sdl2key_size ? sdl2key[sym] : 0;
 }
+
+void key_down(const SDL_keysym& k) {
+    for (const KeyBit& p : press_bits)
+        if (k.sym == p.sym) mem[shift_status] |= p.bit;
+    mem[scan_code] = scan_of(k.sym);
+    mem[ascii] = k.scancode;
+    checkmod(k.mod);
+    if (k.unicode <= 127) mem[ascii] = k.unicode;
+    kbdFLAGS[mem[scan_code] & 127] = 1;
+}
+
+void key_up(const SDL_keysym& k) {
+    mem[shift_status] = 0;
+    checkmod(k.mod);
+    kbdFLAGS[scan_of(k.sym) & 127] = 0;
+}
+
+void button(Uint8 which, int value) {
+    switch (which) {
+    case SDL_BUTTON_LEFT: mouse->left = value; break;
+    case SDL_BUTTON_RIGHT: mouse->right = value; break;
+    case SDL_BUTTON_MIDDLE: mouse->middle = value; break;
+    default: break; // the wheel and further buttons
+    }
+}
+
+} // namespace
+
+void sdlkeyinit() {
+    SDL_EnableUNICODE(1);
+    SDL_EnableKeyRepeat(250, 30);
+    fill_sdl2key();
+}
+
+void kbdInit() {
+    sdlkeyinit();
+}
+void kbdReset() {}
 void mouse_on() {}
 void mouse_off() {}
 void mouse_window() {}
+void check_mouse() {}
+void tecla_bios() {}
 void read_joy() {}
+
+void checkmod(int mod) {
+    if (mod == 0) return;
+    for (const ModBit& m : mod_bits)
+        if (mod & m.mask) mem[shift_status] |= m.bit;
+}
+
+void tecla() {
+    // The key map is needed before the first event; kbdInit fills it at start-up, and a
+    // pump before that (a test, a plug-in) fills it here.
+    static bool mapped = false;
+    if (!mapped) {
+        fill_sdl2key();
+        mapped = true;
+    }
+    const int k = window_scale();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT: alt_x = 1; break;
+        case SDL_KEYDOWN: key_down(ev.key.keysym); break;
+        case SDL_KEYUP: key_up(ev.key.keysym); break;
+        case SDL_MOUSEMOTION:
+            // A scaled window reports window pixels; games see screen pixels.
+            mouse->x = ev.motion.x / k;
+            mouse->y = ev.motion.y / k;
+            break;
+        case SDL_MOUSEBUTTONDOWN: button(ev.button.button, 1); break;
+        case SDL_MOUSEBUTTONUP: button(ev.button.button, 0); break;
+        default: break; // joystick and every other event
+        }
+        if ((mem[shift_status] & st_alt) && mem[scan_code] == key_X) alt_x = 1;
+    }
+}
+
+void readmouse() {
+    tecla();
+    _mouse_x = mouse->x;
+    _mouse_y = mouse->y;
+    bool clamped = false;
+    if (_mouse_x < 0) _mouse_x = 0, clamped = true;
+    if (_mouse_x >= vga_an) _mouse_x = vga_an - 1, clamped = true;
+    if (_mouse_y < 0) _mouse_y = 0, clamped = true;
+    if (_mouse_y >= vga_al) _mouse_y = vga_al - 1, clamped = true;
+    if (clamped) set_mouse(_mouse_x, _mouse_y);
+    mouse->x = _mouse_x;
+    mouse->y = _mouse_y;
+}
+
+void set_mouse(int x, int y) {
+    const int k = window_scale();
+    // The centre of the window pixels that show screen pixel (x, y), so that the motion
+    // event that follows divides back to (x, y).
+    SDL_WarpMouse(Uint16(x * k + k / 2), Uint16(y * k + k / 2));
+}

@@ -2,8 +2,11 @@
 // brightened by the current fade offsets, which step towards their targets.
 #include "palette.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "video.h"
+#include "video_sdl.h"
 #include "zordll.h"
 
 uint8_t paleta[768];
@@ -26,7 +29,7 @@ void step_towards(int& now, int target, int step) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void set_paleta() {
     int step = uint16_t(std::abs(dacout_speed));
@@ -41,5 +44,14 @@ void set_paleta() {
     if (process_active_palette) process_active_palette();
 }
 
-// Shows `dac` in the window; the window comes with the video output.
-void set_dac() {}
+// Loads the active palette into the window. Nothing reaches the window while the splash
+// shows: the game's palette would spoil the picture.
+void set_dac() {
+    if (splashtime >= 1 || !vga) return;
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i] = {uint8_t(dac[3 * i] * 4), uint8_t(dac[3 * i + 1] * 4),
+                      uint8_t(dac[3 * i + 2] * 4), 0};
+    if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) == 0)
+        std::printf("Failed to set palette :(\n");
+}

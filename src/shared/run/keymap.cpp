@@ -1,0 +1,103 @@
+// The key map. Only the key symbol numbers of SDL 1.2 are used here (a header of
+// constants), so the table is built and tested without a display.
+#include "keymap.h"
+
+#include <SDL_keysym.h>
+#include <cstring>
+
+uint8_t sdl2key[sdl2key_size];
+
+namespace {
+
+struct KeyRange {
+    int first_symbol; // SDL key symbol
+    int count;        // consecutive symbols
+    uint8_t code;     // scan code of the first; the others follow
+};
+
+// Right-hand Control and Alt give the left-hand codes; the cursor keys give the codes of
+// the keypad cursor keys; keypad digits and the keypad full stop have no code.
+constexpr KeyRange key_map[] = {
+    {SDLK_ESCAPE, 1, 1},
+    {SDLK_1, 9, 2},
+    {SDLK_0, 1, 11},
+    {SDLK_MINUS, 1, 12},
+    {SDLK_PLUS, 1, 13},
+    {SDLK_BACKSPACE, 1, 14},
+    {SDLK_TAB, 1, 15},
+    {SDLK_q, 1, 16},
+    {SDLK_w, 1, 17},
+    {SDLK_e, 1, 18},
+    {SDLK_r, 1, 19},
+    {SDLK_t, 1, 20},
+    {SDLK_y, 1, 21},
+    {SDLK_u, 1, 22},
+    {SDLK_i, 1, 23},
+    {SDLK_o, 1, 24},
+    {SDLK_p, 1, 25},
+    {SDLK_LEFTBRACKET, 1, 26},
+    {SDLK_RIGHTBRACKET, 1, 27},
+    {SDLK_RETURN, 1, 28},
+    {SDLK_KP_ENTER, 1, 28},
+    {SDLK_LCTRL, 1, 29},
+    {SDLK_RCTRL, 1, 29},
+    {SDLK_a, 1, 30},
+    {SDLK_s, 1, 31},
+    {SDLK_d, 1, 32},
+    {SDLK_f, 1, 33},
+    {SDLK_g, 1, 34},
+    {SDLK_h, 1, 35},
+    {SDLK_j, 1, 36},
+    {SDLK_k, 1, 37},
+    {SDLK_l, 1, 38},
+    {SDLK_SEMICOLON, 1, 39},
+    {SDLK_QUOTE, 1, 40},
+    {SDLK_BACKQUOTE, 1, 41},
+    {SDLK_LSHIFT, 1, 42},
+    {SDLK_BACKSLASH, 1, 43},
+    {SDLK_z, 1, 44},
+    {SDLK_x, 1, 45},
+    {SDLK_c, 1, 46},
+    {SDLK_v, 1, 47},
+    {SDLK_b, 1, 48},
+    {SDLK_n, 1, 49},
+    {SDLK_m, 1, 50},
+    {SDLK_COMMA, 1, 51},
+    {SDLK_PERIOD, 1, 52},
+    {SDLK_SLASH, 1, 53},
+    {SDLK_KP_DIVIDE, 1, 53},
+    {SDLK_RSHIFT, 1, 54},
+    {SDLK_KP_MULTIPLY, 1, 55},
+    {SDLK_PRINT, 1, 55},
+    {SDLK_LALT, 1, 56},
+    {SDLK_RALT, 1, 56},
+    {SDLK_SPACE, 1, 57},
+    {SDLK_CAPSLOCK, 1, 58},
+    {SDLK_F1, 10, 59},
+    {SDLK_NUMLOCK, 1, 69},
+    {SDLK_SCROLLOCK, 1, 70},
+    {SDLK_HOME, 1, 71},
+    {SDLK_UP, 1, 72},
+    {SDLK_PAGEUP, 1, 73},
+    {SDLK_KP_MINUS, 1, 74},
+    {SDLK_LEFT, 1, 75},
+    {SDLK_RIGHT, 1, 77},
+    {SDLK_KP_PLUS, 1, 78},
+    {SDLK_END, 1, 79},
+    {SDLK_DOWN, 1, 80},
+    {SDLK_PAGEDOWN, 1, 81},
+    {SDLK_INSERT, 1, 82},
+    {SDLK_DELETE, 1, 83},
+    {SDLK_F11, 2, 87},
+};
+static_assert(SDLK_KP_DIVIDE == 267);
+static_assert(SDLK_LAST <= sdl2key_size);
+
+} // namespace
+
+void fill_sdl2key() {
+    std::memset(sdl2key, 0, sizeof sdl2key);
+    for (const KeyRange& k : key_map)
+        for (int i = 0; i < k.count; i++)
+            sdl2key[k.first_symbol + i] = uint8_t(k.code + i);
+}

@@ -1,0 +1,201 @@
+// The event pump: key table, modifier, character and scan-code words, the mouse record,
+// the quit flag, and pointer clamping and moving.
+#include <gtest/gtest.h>
+
+#include "keymap.h"
+#include "sdl_fixture.h"
+
+namespace {
+
+using Input = zortest::Window;
+
+TEST(KeyMap, ScanCodesOfKeySymbols) {
+    fill_sdl2key();
+    struct Case {
+        SDLKey sym;
+        int code;
+    } cases[] = {
+        {SDLK_ESCAPE, 1},     {SDLK_1, 2},         {SDLK_9, 10},      {SDLK_0, 11},
+        {SDLK_q, 16},         {SDLK_p, 25},        {SDLK_RETURN, 28}, {SDLK_KP_ENTER, 28},
+        {SDLK_RCTRL, 29},     {SDLK_LCTRL, 29},    {SDLK_a, 30},      {SDLK_l, 38},
+        {SDLK_z, 44},         {SDLK_x, 45},        {SDLK_m, 50},      {SDLK_SLASH, 53},
+        {SDLK_KP_DIVIDE, 53}, {SDLK_PRINT, 55},    {SDLK_RALT, 56},   {SDLK_SPACE, 57},
+        {SDLK_F1, 59},        {SDLK_F10, 68},      {SDLK_UP, 72},     {SDLK_LEFT, 75},
+        {SDLK_RIGHT, 77},     {SDLK_DELETE, 83},   {SDLK_F11, 87},    {SDLK_F12, 88},
+        {SDLK_KP5, 0},        {SDLK_KP_PERIOD, 0}, {SDLK_EQUALS, 0},  {SDLK_PLUS, 13},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl2key[c.sym], c.code) << "symbol " << c.sym;
+}
+
+TEST_F(Input, KeyEvents) {
+    struct Event {
+        Uint8 type;
+        SDLKey sym;
+        int mod;
+        Uint16 unicode;
+        Uint8 hw;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        int key, flag, scan, ascii, shift, quit;
+    } cases[] = {
+        {"A pressed", {{SDL_KEYDOWN, SDLK_a, 0, 'a', 38}}, 30, 1, 30, 97, 0, 0},
+        {"A released keeps scan_code and ascii",
+         {{SDL_KEYDOWN, SDLK_a, 0, 'a', 38}, {SDL_KEYUP, SDLK_a, 0, 0, 38}},
+         30,
+         0,
+         30,
+         97,
+         0,
+         0},
+        {"Up has no character", {{SDL_KEYDOWN, SDLK_UP, 0, 0, 111}}, 72, 1, 72, 0, 0, 0},
+        {"a character above 127 leaves the hardware code",
+         {{SDL_KEYDOWN, SDLK_WORLD_73, 0, 0xE9, 0x1A}},
+         0,
+         1,
+         0,
+         0x1A,
+         0,
+         0},
+        {"left Shift and A",
+         {{SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT, 0, 50},
+          {SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT, 'A', 38}},
+         30,
+         1,
+         30,
+         65,
+         2,
+         0},
+        {"right Control is Control",
+         {{SDL_KEYDOWN, SDLK_RCTRL, KMOD_RCTRL, 0, 105}},
+         29,
+         1,
+         29,
+         0,
+         4,
+         0},
+        {"Insert lasts until a release",
+         {{SDL_KEYDOWN, SDLK_INSERT, 0, 0, 118}, {SDL_KEYDOWN, SDLK_b, 0, 'b', 56}},
+         48,
+         1,
+         48,
+         'b',
+         128,
+         0},
+        {"a release rebuilds from the mask",
+         {{SDL_KEYDOWN, SDLK_INSERT, 0, 0, 118}, {SDL_KEYUP, SDLK_b, KMOD_NUM | KMOD_CAPS, 0, 56}},
+         48,
+         0,
+         82,
+         0,
+         96,
+         0},
+        {"Alt+X quits",
+         {{SDL_KEYDOWN, SDLK_LALT, KMOD_LALT, 0, 64}, {SDL_KEYDOWN, SDLK_x, KMOD_LALT, 'x', 53}},
+         45,
+         1,
+         45,
+         'x',
+         8,
+         1},
+        {"X alone does not quit", {{SDL_KEYDOWN, SDLK_x, 0, 'x', 53}}, 45, 1, 45, 'x', 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(kbdFLAGS, 0, sizeof kbdFLAGS);
+        mem[shift_status] = mem[ascii] = mem[scan_code] = 0;
+        alt_x = 0;
+        for (const Event& e : c.events)
+            push_key(e.type, e.sym, e.mod, e.unicode, e.hw);
+        tecla();
+        EXPECT_EQ(kbdFLAGS[c.key], c.flag);
+        EXPECT_EQ(mem[scan_code], c.scan);
+        EXPECT_EQ(mem[ascii], c.ascii);
+        EXPECT_EQ(mem[shift_status], c.shift);
+        EXPECT_EQ(alt_x, c.quit);
+    }
+}
+
+TEST_F(Input, ClosingTheWindowQuits) {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    tecla();
+    EXPECT_EQ(alt_x, 1);
+}
+
+TEST_F(Input, MouseRecordAndButtons) {
+    push_motion(100, 50);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    push_button(SDL_MOUSEBUTTONDOWN, 4); // the wheel
+    tecla();
+    EXPECT_EQ(mouse->x, 100);
+    EXPECT_EQ(mouse->y, 50);
+    EXPECT_EQ(mouse->left, 1);
+    EXPECT_EQ(mouse->right, 1);
+    EXPECT_EQ(mouse->middle, 0);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+    push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    tecla();
+    EXPECT_EQ(mouse->left, 0);
+    EXPECT_EQ(mouse->middle, 1);
+    EXPECT_EQ(mouse->right, 1);
+}
+
+TEST_F(Input, JoystickEventsLeaveTheRecord) {
+    joy = reinterpret_cast<_joy*>(&mem[joy_addr]);
+    joy->button1 = 7;
+    SDL_Event ev{};
+    ev.type = SDL_JOYBUTTONDOWN;
+    ev.jbutton.button = 0;
+    SDL_PushEvent(&ev);
+    tecla();
+    EXPECT_EQ(joy->button1, 7);
+}
+
+TEST_F(Input, PointerOutsideTheScreenIsClampedAndWarped) {
+    svmode(); // warping needs a window
+    struct Case {
+        const char* name;
+        int x, y, want_x, want_y;
+    } cases[] = {
+        {"past the right and bottom", 500, 300, 319, 199},
+        {"inside", 12, 34, 12, 34},
+        {"on the last pixel", 319, 199, 319, 199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        push_motion(c.x, c.y);
+        readmouse();
+        EXPECT_EQ(mouse->x, c.want_x);
+        EXPECT_EQ(mouse->y, c.want_y);
+        EXPECT_EQ(_mouse_x, c.want_x);
+        EXPECT_EQ(_mouse_y, c.want_y);
+        // The system pointer went there too: its motion event brings the same place back.
+        mouse->x = mouse->y = -1;
+        tecla();
+        if (c.x != c.want_x) {
+            EXPECT_EQ(mouse->x, c.want_x);
+            EXPECT_EQ(mouse->y, c.want_y);
+        }
+    }
+}
+
+TEST_F(Input, ScaledWindowReportsScreenPixels) {
+    options.scale = 3;
+    svmode();
+    ASSERT_EQ(vga->w, 960);
+    push_motion(35, 61);
+    tecla();
+    EXPECT_EQ(mouse->x, 11);
+    EXPECT_EQ(mouse->y, 20);
+    set_mouse(10, 20); // the game moved the pointer
+    tecla();
+    EXPECT_EQ(mouse->x, 10);
+    EXPECT_EQ(mouse->y, 20);
+}
+
+} // namespace
