@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "builtins.h"
@@ -44,14 +45,16 @@ uint8_t* graphic_lookup(int file, int graph) {
 namespace {
 
 // Products and sums on 32-bit words wrap as the game's arithmetic does.
-int32_t wrap(int64_t v) { return int32_t(v); }
+int32_t wrap(int64_t v) {
+    return int32_t(v);
+}
 int saturate(double v) {
-    if (!(v > double(INT_MIN))) return INT_MIN;  // NaN too
+    if (!(v > double(INT_MIN))) return INT_MIN; // NaN too
     if (v >= double(INT_MAX)) return INT_MAX;
     return int(v);
 }
 
-}  // namespace
+} // namespace
 
 void define_region(int32_t* a) {
     // In 64 bits: the sums of outside values must not overflow before the checks.
@@ -77,7 +80,9 @@ void _xput(int32_t* a) {
     put_sprite(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], copia2, vga_an, vga_al);
 }
 
-void _put(int32_t* a) { put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al); }
+void _put(int32_t* a) {
+    put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al);
+}
 
 void put_screen(int32_t* a) {
     uint8_t* record = graphic_lookup(a[0], a[1]);
@@ -94,8 +99,7 @@ void map_xput(int32_t* a) {
     uint8_t* record = graphic_lookup(a[0], a[1]);
     if (!record) return;
     const grafico target = graphic_at(record);
-    put_sprite(a[0], a[2], a[3], a[4], a[5], a[6], a[7], -1, target.pixels, target.an,
-               target.al);
+    put_sprite(a[0], a[2], a[3], a[4], a[5], a[6], a[7], -1, target.pixels, target.an, target.al);
 }
 
 void map_put(int32_t* a) {
@@ -126,8 +130,8 @@ void map_block_copy(int32_t* a) {
     clipy0 = int(std::max<int64_t>(ty, 0));
     clipx1 = int(std::min<int64_t>(tx + a[7], target.an));
     clipy1 = int(std::min<int64_t>(ty + a[8], target.al));
-    if (clipx0 < target.an && clipx1 > 0 && clipy0 < target.al && clipy1 > 0 &&
-        clipx0 < clipx1 && clipy0 < clipy1) {
+    if (clipx0 < target.an && clipx1 > 0 && clipy0 < target.al && clipy1 > 0 && clipx0 < clipx1 &&
+        clipy0 < clipy1) {
         // The whole source, placed so that its pixel (x, y) lands on (tx, ty).
         const int64_t X = tx - a[5], Y = ty - a[6];
         if (X >= clipx0 && X + source.an <= clipx1 && Y >= clipy0 && Y + source.al <= clipy1)
@@ -224,4 +228,6 @@ void get_real_point(int32_t* a) {
     mem_at(a[2]) = Y;
 }
 
-void clear_screen(int32_t*) { std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al)); }
+void clear_screen(int32_t*) {
+    std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
+}

@@ -35,8 +35,8 @@ namespace {
 
 // Draws `cols` x `rows` pixels from target address `dst`, which shows pixel (i0, j0) of the
 // graphic's unmirrored placement; the mirrors choose which source pixel lands there.
-using BlitFn = void (*)(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows,
-                        int i0, int j0);
+using BlitFn = void (*)(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0,
+                        int j0);
 
 template <bool H, bool V, bool G>
 void blit(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0, int j0) {
@@ -97,8 +97,7 @@ void sp_unscaled(uint8_t* p, int64_t x, int64_t y, int an, int al, int xg, int y
 }
 
 // The routine choice shared by both entries. Graphics without pixels draw nothing.
-void draw_graphic(const grafico& gr, int x, int y, int angle, int size, int flags, int xg,
-                  int yg) {
+void draw_graphic(const grafico& gr, int x, int y, int angle, int size, int flags, int xg, int yg) {
     if (gr.an < 1 || gr.al < 1) {
         set_box(0, 0, -1, -1);
         return;
@@ -111,9 +110,11 @@ void draw_graphic(const grafico& gr, int x, int y, int angle, int size, int flag
         sp_escalado(gr.pixels, x, y, gr.an, gr.al, xg, yg, size, flags);
 }
 
-int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int saturate(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
-}  // namespace
+} // namespace
 
 void sp_normal(uint8_t* p, int x, int y, int an, int al, int flags) {
     blits[flags & 7](p, an, al, copia + ptrdiff_t(y) * vga_an + x, an, al, 0, 0);
@@ -144,8 +145,10 @@ void sp_escalado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int s
     const int ixr = int(float(an * 256) / float(bx1 - bx0 + 1));
     const int iyr = int(float(al * 256) / float(by1 - by0 + 1));
 
-    const int64_t sx = std::max<int64_t>(0, clipx0 - bx0), rx = std::max<int64_t>(0, bx1 - clipx1 + 1);
-    const int64_t sy = std::max<int64_t>(0, clipy0 - by0), ry = std::max<int64_t>(0, by1 - clipy1 + 1);
+    const int64_t sx = std::max<int64_t>(0, clipx0 - bx0),
+                  rx = std::max<int64_t>(0, bx1 - clipx1 + 1);
+    const int64_t sy = std::max<int64_t>(0, clipy0 - by0),
+                  ry = std::max<int64_t>(0, by1 - clipy1 + 1);
     const int64_t cols = w - sx - rx, rows = h - sy - ry;
     if (cols <= 0 || rows <= 0) return;
 
@@ -178,7 +181,7 @@ void save_region() {
 }
 
 void pinta_sprite() {
-    int32_t* p = &mem[ide];  // ide is a process block chosen by the frame cycle
+    int32_t* p = &mem[ide]; // ide is a process block chosen by the frame cycle
 
     // A view table chooses the graphic by angle; the angle then never rotates it.
     const bool views = p[_XGraph] > 0;
@@ -195,7 +198,7 @@ void pinta_sprite() {
         if (view >= m) view = 0;
         int32_t graph = mem[t + 1 + view];
         if (graph < 0) {
-            graph = int32_t(-int64_t(graph));  // INT_MIN stays negative: not drawn below
+            graph = int32_t(-int64_t(graph)); // INT_MIN stays negative: not drawn below
             p[_Flags] |= flag_hmirror;
         }
         p[_Graph] = graph;
@@ -235,12 +238,11 @@ void pinta_sprite() {
     int xg, yg;
     graphic_centre(gr, xg, yg);
     if (putsprite) {
-        reinterpret_cast<PutSpriteFn>(putsprite)(gr.pixels, saturate(x), saturate(y), gr.an,
-                                                 gr.al, xg, yg, p[_Angle], p[_Size], p[_Flags]);
+        reinterpret_cast<PutSpriteFn>(putsprite)(gr.pixels, saturate(x), saturate(y), gr.an, gr.al,
+                                                 xg, yg, p[_Angle], p[_Size], p[_Flags]);
         return;
     }
-    draw_graphic(gr, saturate(x), saturate(y), views ? 0 : p[_Angle], p[_Size], p[_Flags], xg,
-                 yg);
+    draw_graphic(gr, saturate(x), saturate(y), views ? 0 : p[_Angle], p[_Size], p[_Flags], xg, yg);
     save_region();
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double radian = 57295.77951;  // thousandths of a degree per radian
+constexpr double radian = 57295.77951; // thousandths of a degree per radian
 
 // Texture corners in the order 0 (0, 0), 1 (an - 1, 0), 2 (an - 1, al - 1), 3 (0, al - 1):
 // whether each sits on the graphic's right (u) and bottom (v) side.
@@ -32,12 +32,12 @@ void scan_run(uint8_t* dst, int count, const uint8_t* pixels, int an, int gx, in
 // One edge walk of the quadrilateral: the corner it left, the corner it heads for, and its
 // position, texture position and per-row steps.
 struct Chain {
-    int dir;  // -1: left chain (corners backwards), +1: right chain
+    int dir; // -1: left chain (corners backwards), +1: right chain
     int from, to;
     int64_t x, xs, gx, gxs, gy, gys;
 };
 
-}  // namespace
+} // namespace
 
 void sp_scan(uint8_t* dst, int n, const uint8_t* pixels, int an, int gx0, int gy0, int gx1,
              int gy1) {
@@ -55,8 +55,8 @@ void sp_scanc(uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, 
     scan_run<false>(dst, m + 1, pixels, an, gx0 + o * sx, gy0 + o * sy, sx, sy);
 }
 
-void sp_scancg(uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, int gx0,
-               int gy0, int gx1, int gy1) {
+void sp_scancg(uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, int gx0, int gy0,
+               int gx1, int gy1) {
     const int sx = (gx1 - gx0) / n, sy = (gy1 - gy0) / n;
     scan_run<true>(dst, m + 1, pixels, an, gx0 + o * sx, gy0 + o * sy, sx, sy);
 }
@@ -73,8 +73,7 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
     for (int k = 0; k < 4; k++) {
         const int64_t dx = int64_t(cx[k]) - xg, dy = int64_t(cy[k]) - yg;
         const float d = s * float(std::sqrt(double(dx * dx + dy * dy)));
-        const float ak =
-            (dx == 0 && dy == 0) ? a : a + float(std::atan2(double(-dy), double(dx)));
+        const float ak = (dx == 0 && dy == 0) ? a : a + float(std::atan2(double(-dy), double(dx)));
         const float ox = float(std::cos(double(ak))) * d;
         const float oy = float(-std::sin(double(ak))) * d;
         // Offsets beyond the 16-bit target range are not drawn (nor converted: they may
@@ -85,8 +84,7 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
         }
         X[k] = (flags & flag_hmirror) ? x - int64_t(ox) : x + int64_t(ox);
         Y[k] = (flags & flag_vmirror) ? y - int64_t(oy) : y + int64_t(oy);
-        in_range = in_range && X[k] >= -32768 && X[k] <= 32767 && Y[k] >= -32768 &&
-                   Y[k] <= 32767;
+        in_range = in_range && X[k] >= -32768 && X[k] <= 32767 && Y[k] >= -32768 && Y[k] <= 32767;
     }
     const int64_t ymin = *std::min_element(Y, Y + 4), ymax = *std::max_element(Y, Y + 4);
     set_box(*std::min_element(X, X + 4), ymin, *std::max_element(X, X + 4), ymax);
@@ -123,7 +121,8 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
     };
 
     int start = 0;
-    while (Y[start] != ymin) start++;
+    while (Y[start] != ymin)
+        start++;
     Chain left{-1, start, (start + 3) & 3, 0, 0, 0, 0, 0, 0};
     Chain right{+1, start, (start + 1) & 3, 0, 0, 0, 0, 0, 0};
     enter(left, ymin);
