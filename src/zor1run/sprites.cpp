@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include "errors.h"
 #include "graphics.h"
@@ -38,6 +39,22 @@ namespace {
 using BlitFn = void (*)(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0,
                         int j0);
 
+// The plain row: colour 0 keeps the target. Sixteen pixels at a time through the compiler's
+// vector extension (GCC and clang): target = source | (target & (source == 0)).
+inline void copy_row(uint8_t* dst, const uint8_t* src, int n) {
+    using v16 = uint8_t __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        v16 s, d;
+        std::memcpy(&s, src + i, sizeof s);
+        std::memcpy(&d, dst + i, sizeof d);
+        d = s | (d & v16(s == 0));
+        std::memcpy(dst + i, &d, sizeof d);
+    }
+    for (; i < n; i++)
+        if (src[i]) dst[i] = src[i];
+}
+
 template <bool H, bool V, bool G>
 void blit(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0, int j0) {
     const int sx = H ? an - 1 - i0 : i0;
@@ -47,13 +64,16 @@ void blit(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, in
     const ptrdiff_t dst_step = vga_an;
     const uint8_t* gh = ghost;
     for (int r = 0; r < rows; r++, src += src_step, dst += dst_step) {
+        if constexpr (!H && !G) {
+            copy_row(dst, src, cols);
+            continue;
+        }
         for (int i = 0; i < cols; i++) {
             const uint8_t c = H ? src[-i] : src[i];
             if constexpr (G) {
                 if (c) dst[i] = gh[dst[i] * 256 + c];
             } else {
-                // Written as a select so that the loop vectorises; 0 keeps the target.
-                dst[i] = c ? c : dst[i];
+                if (c) dst[i] = c;
             }
         }
     }
