@@ -35,18 +35,18 @@ int fixed_reloj = 0;
     X(19, move_text, 3, nullptr) \
     X(20, unload_fpg, 1, nullptr) \
     X(21, rand, 2, nullptr) \
-    X(22, define_region, 5, nullptr) \
-    X(23, xput, 8, nullptr) \
-    X(24, put, 4, nullptr) \
-    X(25, put_screen, 2, nullptr) \
-    X(26, map_xput, 8, nullptr) \
-    X(27, map_put, 5, nullptr) \
-    X(28, put_pixel, 3, nullptr) \
-    X(29, get_pixel, 2, nullptr) \
-    X(30, map_put_pixel, 5, nullptr) \
-    X(31, map_get_pixel, 4, nullptr) \
-    X(32, get_point, 5, nullptr) \
-    X(33, clear_screen, 0, nullptr) \
+    X(22, define_region, 5, define_region) \
+    X(23, xput, 8, _xput) \
+    X(24, put, 4, _put) \
+    X(25, put_screen, 2, put_screen) \
+    X(26, map_xput, 8, map_xput) \
+    X(27, map_put, 5, map_put) \
+    X(28, put_pixel, 3, put_pixel) \
+    X(29, get_pixel, 2, get_pixel) \
+    X(30, map_put_pixel, 5, map_put_pixel) \
+    X(31, map_get_pixel, 4, map_get_pixel) \
+    X(32, get_point, 5, get_point) \
+    X(33, clear_screen, 0, clear_screen) \
     X(34, save, 3, nullptr) \
     X(35, load, 2, nullptr) \
     X(36, set_mode, 1, nullptr) \
@@ -76,13 +76,13 @@ int fixed_reloj = 0;
     X(60, rand_seed, 1, nullptr) \
     X(61, sqrt, 1, nullptr) \
     X(62, pow, 2, nullptr) \
-    X(63, map_block_copy, 9, nullptr) \
+    X(63, map_block_copy, 9, map_block_copy) \
     X(64, move_scroll, 1, nullptr) \
     X(65, near_angle, 3, nullptr) \
     X(66, let_me_alone, 0, nullptr) \
     X(67, exit, 1, _exit_dos) \
     X(68, roll_palette, 3, nullptr) \
-    X(69, get_real_point, 3, nullptr) \
+    X(69, get_real_point, 3, get_real_point) \
     X(70, get_joy_button, 1, nullptr) \
     X(71, get_joy_position, 1, nullptr) \
     X(72, convert_palette, 3, nullptr) \

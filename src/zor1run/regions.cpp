@@ -3,5 +3,6 @@
 t_region region[max_region] = {};
 
 void reset_regions() {
-    for (t_region& r : region) r = {0, 0, vga_an, vga_al};
+    for (t_region& r : region)
+        r = {0, vga_an, 0, vga_al};
 }

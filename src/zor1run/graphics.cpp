@@ -1,0 +1,233 @@
+// The graphics built-ins: regions, drawing into the background and into graphics, single
+// pixels and control points. Drawing itself is sprite drawing's.
+#include "graphics.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "builtins.h"
+#include "errors.h"
+#include "inter.h"
+#include "regions.h"
+#include "resources.h"
+#include "sprites.h"
+
+uint8_t** graphic_table(int file, int graph) {
+    if (file < 0 || file >= max_fpgs) {
+        e(109);
+        return nullptr;
+    }
+    max_grf = file == 0 ? file0_graphics : fpg_graphics;
+    if (graph <= 0 || graph >= max_grf) {
+        e(110);
+        return nullptr;
+    }
+    if (!g[file].grf) {
+        e(111);
+        return nullptr;
+    }
+    return g[file].grf;
+}
+
+uint8_t* graphic_lookup(int file, int graph) {
+    uint8_t** table = graphic_table(file, graph);
+    if (!table) return nullptr;
+    if (!table[graph]) {
+        e(121);
+        return nullptr;
+    }
+    return table[graph];
+}
+
+namespace {
+
+// Products and sums on 32-bit words wrap as the game's arithmetic does.
+int32_t wrap(int64_t v) {
+    return int32_t(v);
+}
+int saturate(double v) {
+    if (!(v > double(INT_MIN))) return INT_MIN; // NaN too
+    if (v >= double(INT_MAX)) return INT_MAX;
+    return int(v);
+}
+
+} // namespace
+
+void define_region(int32_t* a) {
+    // In 64 bits: the sums of outside values must not overflow before the checks.
+    int64_t n = a[0], x = a[1], y = a[2], w = a[3], h = a[4];
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    if (x + w > vga_an) w = vga_an - x;
+    if (y + h > vga_al) h = vga_al - y;
+    if (w < 0 || h < 0) {
+        e(120);
+        return;
+    }
+    if (n < 0 || n >= max_region) {
+        a[0] = 0;
+        e(108);
+        return;
+    }
+    region[n] = {int(x), int(x + w), int(y), int(y + h)};
+    a[0] = 1;
+}
+
+void _xput(int32_t* a) {
+    put_sprite(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], copia2, vga_an, vga_al);
+}
+
+void _put(int32_t* a) {
+    put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al);
+}
+
+void put_screen(int32_t* a) {
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    int xg, yg;
+    graphic_centre(gr, xg, yg);
+    std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
+    // The centre as signed 16-bit values: the top left corner lands on the screen's.
+    put_sprite(a[0], a[1], int16_t(xg), int16_t(yg), 0, 100, 0, 0, copia2, vga_an, vga_al);
+}
+
+void map_xput(int32_t* a) {
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico target = graphic_at(record);
+    put_sprite(a[0], a[2], a[3], a[4], a[5], a[6], a[7], -1, target.pixels, target.an, target.al);
+}
+
+void map_put(int32_t* a) {
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico target = graphic_at(record);
+    put_sprite(a[0], a[2], a[3], a[4], 0, 100, 0, -1, target.pixels, target.an, target.al);
+}
+
+void map_block_copy(int32_t* a) {
+    const int file = a[0], target_code = a[1], graph = a[4];
+    if (file < 0 || file >= max_fpgs) return e(109);
+    max_grf = file == 0 ? file0_graphics : fpg_graphics;
+    if (target_code <= 0 || target_code >= max_grf) return e(110);
+    if (graph <= 0 || graph >= max_grf) return e(110);
+    if (!g[file].grf) return e(111);
+    if (!g[file].grf[target_code] || !g[file].grf[graph]) return e(121);
+    const grafico target = graphic_at(g[file].grf[target_code]);
+    const grafico source = graphic_at(g[file].grf[graph]);
+    if (source.an < 1 || source.al < 1) return;
+
+    uint8_t* const old_copia = copia;
+    const int old_an = vga_an, old_al = vga_al;
+    copia = target.pixels, vga_an = target.an, vga_al = target.al;
+
+    const int64_t tx = a[2], ty = a[3];
+    clipx0 = int(std::max<int64_t>(tx, 0));
+    clipy0 = int(std::max<int64_t>(ty, 0));
+    clipx1 = int(std::min<int64_t>(tx + a[7], target.an));
+    clipy1 = int(std::min<int64_t>(ty + a[8], target.al));
+    if (clipx0 < target.an && clipx1 > 0 && clipy0 < target.al && clipy1 > 0 && clipx0 < clipx1 &&
+        clipy0 < clipy1) {
+        // The whole source, placed so that its pixel (x, y) lands on (tx, ty).
+        const int64_t X = tx - a[5], Y = ty - a[6];
+        if (X >= clipx0 && X + source.an <= clipx1 && Y >= clipy0 && Y + source.al <= clipy1)
+            sp_normal(source.pixels, int(X), int(Y), source.an, source.al, 0);
+        else if (X < clipx1 && Y < clipy1 && X + source.an > clipx0 && Y + source.al > clipy0)
+            sp_cortado(source.pixels, int(X), int(Y), source.an, source.al, 0);
+    }
+    copia = old_copia, vga_an = old_an, vga_al = old_al;
+}
+
+void put_pixel(int32_t* a) {
+    if (a[0] >= 0 && a[0] < vga_an && a[1] >= 0 && a[1] < vga_al)
+        copia2[ptrdiff_t(a[1]) * vga_an + a[0]] = uint8_t(a[2]);
+}
+
+void get_pixel(int32_t* a) {
+    if (a[0] >= 0 && a[0] < vga_an && a[1] >= 0 && a[1] < vga_al)
+        a[0] = copia2[ptrdiff_t(a[1]) * vga_an + a[0]];
+    else
+        a[0] = 0;
+}
+
+void map_put_pixel(int32_t* a) {
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    if (a[2] >= 0 && a[2] < gr.an && a[3] >= 0 && a[3] < gr.al)
+        gr.pixels[ptrdiff_t(a[3]) * gr.an + a[2]] = uint8_t(a[4]);
+}
+
+void map_get_pixel(int32_t* a) {
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    if (a[2] >= 0 && a[2] < gr.an && a[3] >= 0 && a[3] < gr.al)
+        a[0] = gr.pixels[ptrdiff_t(a[3]) * gr.an + a[2]];
+    else
+        a[0] = 0;
+}
+
+void get_point(int32_t* a) {
+    const int32_t file = a[0];
+    a[0] = 0;
+    uint8_t* record = graphic_lookup(file, a[1]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    const int n = a[2];
+    if (n < 0 || n >= gr.npuntos) return;
+    mem_at(a[3]) = int16_t(gr.point_x(n));
+    mem_at(a[4]) = int16_t(gr.point_y(n));
+}
+
+void get_real_point(int32_t* a) {
+    const int32_t* p = &local(id, 0);
+    uint8_t* record = graphic_lookup(p[_File], p[_Graph]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    const int n = a[0];
+    if (n < 0 || n >= gr.npuntos) return e(133);
+    const int px = int16_t(gr.point_x(n)), py = int16_t(gr.point_y(n));
+    int32_t x = p[_X], y = p[_Y];
+    const int32_t res = p[_Resolution];
+    if (res > 0) x /= res, y /= res;
+    int xg, yg;
+    graphic_centre(gr, xg, yg);
+    const int32_t angle = p[_Angle], size = p[_Size];
+    const bool hm = p[_Flags] & 1, vm = p[_Flags] & 2;
+
+    int32_t X, Y;
+    if (angle != 0) {
+        const int dx = px - xg, dy = py - yg;
+        if (dx == 0 && dy == 0) {
+            X = x, Y = y;
+        } else {
+            float fa = dx == 0 ? (dy > 0 ? -1.5708f : 1.5708f)
+                               : float(std::atan2(double(-dy), double(dx)));
+            fa = float(double(angle) / 57295.77951 + double(fa));
+            const int32_t squares = wrap(int64_t(dx) * dx + int64_t(dy) * dy);
+            const float d = float(double(size) * std::sqrt(double(squares)) / 100.0);
+            const double ox = double(d) * std::cos(double(fa));
+            const double oy = double(d) * std::sin(double(fa));
+            X = saturate(hm ? x - ox : x + ox);
+            Y = saturate(vm ? y + oy : y - oy);
+        }
+    } else if (size != 100) {
+        X = wrap(x + int64_t(wrap(int64_t(hm ? xg - px : px - xg) * size) / 100));
+        Y = wrap(y + int64_t(wrap(int64_t(vm ? yg - py : py - yg) * size) / 100));
+    } else {
+        X = wrap(hm ? int64_t(x) + xg - px : int64_t(x) + px - xg);
+        Y = wrap(vm ? int64_t(y) + yg - py : int64_t(y) + py - yg);
+    }
+    if (res > 0) X = wrap(int64_t(X) * res), Y = wrap(int64_t(Y) * res);
+    mem_at(a[1]) = X;
+    mem_at(a[2]) = Y;
+}
+
+void clear_screen(int32_t*) {
+    std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
+}
