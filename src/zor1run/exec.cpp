@@ -42,7 +42,7 @@ int opcode_operands(int code) {
 
 namespace {
 
-[[noreturn]] void stack_overflow() { exer(3); }
+[[noreturn, maybe_unused]] void stack_overflow() { exer(3); }
 
 // The lowest free process slot, or a new one above id_end (fatal error 2 when it would not
 // fit in mem). Used by process creation and clones.

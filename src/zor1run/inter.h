@@ -261,7 +261,9 @@ inline bool mem_block_ok(int64_t addr, int64_t len) {
     return len >= 0 && addr >= 0 && addr + len <= imem_max;
 }
 inline int32_t& mem_at(int64_t addr) {
+#ifndef ZOR_UNCHECKED  // the benchmark-only build that measures what the checks cost
     if (!mem_ok(addr)) out_of_range();
+#endif
     return mem[addr];
 }
 // A process block's local: `proc` must be a checked identifier.
