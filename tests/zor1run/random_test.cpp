@@ -1,6 +1,7 @@
 // The game's random generator: fixed sequences from the all-zero state and after seeding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
