@@ -43,7 +43,7 @@ void check(const Case* begin, const Case* end) {
 }
 
 TEST(Geometry, DistancesAlongAnAngle) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     const Case cases[] = {
         // Single-precision cos of a quarter turn is -4.4e-8: times 100 truncates to 0.
         {"x at 0", get_distx, {0, 100}, 100},
@@ -66,7 +66,7 @@ TEST(Geometry, DistancesAlongAnAngle) {
 }
 
 TEST(Geometry, AnglesAndDistancesBetweenPoints) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     const Case cases[] = {
         {"angle to the right", fget_angle, {10, 10, 20, 10}, 0},
         {"angle up (smaller y)", fget_angle, {10, 10, 10, 0}, 90000},
@@ -88,7 +88,7 @@ TEST(Geometry, AnglesAndDistancesBetweenPoints) {
 }
 
 TEST(Geometry, IntegerFunctions) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     const Case cases[] = {
         {"pow(3, 4)", pow_, {3, 4}, 81},
         {"pow(5, 0)", pow_, {5, 0}, 1},
@@ -116,7 +116,7 @@ TEST(Geometry, IntegerFunctions) {
 }
 
 TEST(Geometry, AngleAndDistanceToProcesses) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     mem[id + _X] = 100;
     mem[id + _Y] = 100;
     const struct {
@@ -144,7 +144,7 @@ TEST(Geometry, AngleAndDistanceToProcesses) {
 TEST(Geometry, AngleToANonProcessIsAnError) {
     for (int code : {int(get_angle), int(get_dist)}) {
         SCOPED_TRACE(code);
-        Game g(mini_game::idle_source);
+        mini_game::IdleGame g;
         for (int32_t bad : {0, -5, id_init - 2, imem_max - 1}) {
             auto r = zortest::capture_end([&] { call(code, {bad}); });
             EXPECT_TRUE(r.ended);
@@ -154,7 +154,7 @@ TEST(Geometry, AngleToANonProcessIsAnError) {
 }
 
 TEST(Geometry, AdvanceMovesAlongTheOwnAngle) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     const struct {
         const char* name;
         int angle, dist, x, y;
@@ -178,7 +178,7 @@ TEST(Geometry, AdvanceMovesAlongTheOwnAngle) {
 }
 
 TEST(Geometry, KeyReadsTheKeyTable) {
-    Game g(mini_game::idle_source);
+    mini_game::IdleGame g;
     kbdFLAGS[30] = 1;
     EXPECT_EQ(call(key, {30}), 1);
     EXPECT_EQ(call(key, {31}), 0);

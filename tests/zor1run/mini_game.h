@@ -20,6 +20,11 @@ constexpr const char* idle_source = "global v\n"
                                     " lfrm 0\n"
                                     " ljmp main\n";
 
+// The idle game, loaded and started, with the main process as the caller of built-ins.
+struct IdleGame : zortest::Game {
+    IdleGame() : Game(idle_source) { id = ide = id_start; }
+};
+
 // Adds a process block of `type` with `status` as the youngest child of `father`
 // (default: the root).
 inline int add_process(int type, int status = status_alive, int father = 0) {
