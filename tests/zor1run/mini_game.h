@@ -13,8 +13,10 @@
 
 namespace mini_game {
 
-// The main process waits for frames for ever; a global `v` and a text are at hand.
+// The main process waits for frames for ever; a global `v`, a text `hello` and room for
+// more texts (`buf`) are at hand.
 constexpr const char* idle_source = "global v\n"
+                                    "global buf[256]\n"
                                     "text hello \"HELLO\"\n"
                                     "main:\n"
                                     " lfrm 0\n"
