@@ -40,4 +40,4 @@ void _fade(int32_t* a);
 void _fade_on(int32_t* a);
 void _fade_off(int32_t* a);
 void _roll_palette(int32_t* a);
-
+void _convert_palette(int32_t* a);

@@ -7,6 +7,9 @@
 
 #include "builtins.h"
 #include "errors.h"
+#if __has_include("graphics.h")
+#include "graphics.h"
+#endif
 #include "inter.h"
 #include "palette.h"
 
@@ -17,7 +20,9 @@ constexpr int fade_black = 64;
 
 // A percentage (0..200, clamped) as a fade level: 100 -> 0, 0 -> 64 (black),
 // 200 -> -64 (white).
-int fade_level(int32_t percent) { return 64 - std::clamp<int32_t>(percent, 0, 200) * 64 / 100; }
+int fade_level(int32_t percent) {
+    return 64 - std::clamp<int32_t>(percent, 0, 200) * 64 / 100;
+}
 
 bool fade_pending() {
     return now_dacout_r != dacout_r || now_dacout_g != dacout_g || now_dacout_b != dacout_b;
@@ -31,7 +36,7 @@ void set_fade_targets(int r, int g, int b, int speed) {
     if (fade_pending()) mem[fading] = 1;
 }
 
-}  // namespace
+} // namespace
 
 // fade(red, green, blue, speed): the fade runs over the next frames; result 0.
 void _fade(int32_t* a) {
@@ -39,13 +44,14 @@ void _fade(int32_t* a) {
     a[0] = 0;
 }
 
-void _fade_on(int32_t*) { set_fade_targets(0, 0, 0, fade_default_speed); }
+void _fade_on(int32_t*) {
+    set_fade_targets(0, 0, 0, fade_default_speed);
+}
 
 // fade_off: black before it returns, stepping the palette without waiting for frames.
 void _fade_off(int32_t*) {
     set_fade_targets(fade_black, fade_black, fade_black, fade_default_speed);
-    while (now_dacout_r != fade_black || now_dacout_g != fade_black ||
-           now_dacout_b != fade_black) {
+    while (now_dacout_r != fade_black || now_dacout_g != fade_black || now_dacout_b != fade_black) {
         set_paleta();
         set_dac();
     }
@@ -67,4 +73,27 @@ void _roll_palette(int32_t* a) {
     for (int64_t x = 0; x < n; x++)
         std::memcpy(&paleta[3 * (c + (x + shift) % n)], &old[3 * (c + x)], 3);
     activar_paleta++;
+}
+
+// convert_palette(file, graph, table): every pixel p of the graphic becomes the low byte of
+// table[p], a game array of 256 words that must lie after the header and below the last
+// word of memory. The graphic lookup belongs to the graphics built-ins; until they are
+// part of the build the built-in checks its table and does nothing else.
+void _convert_palette(int32_t* a) {
+    const int64_t table = a[2];
+    if (table < long_header || table + 256 > imem_max - 1) {
+        e(136);
+        return;
+    }
+#if __has_include("graphics.h")
+    uint8_t* record = graphic_lookup(a[0], a[1]);
+    if (!record) return;
+    const grafico gr = graphic_at(record);
+    // A graphic without pixels (width or height 0, or negative in a malformed file) changes
+    // nothing.
+    if (gr.an <= 0 || gr.al <= 0) return;
+    const int64_t count = int64_t(gr.an) * gr.al;
+    for (int64_t k = 0; k < count; k++)
+        gr.pixels[k] = uint8_t(mem[table + gr.pixels[k]]);
+#endif
 }

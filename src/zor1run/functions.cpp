@@ -85,7 +85,7 @@ int fixed_reloj = 0;
     X(69, get_real_point, 3, nullptr) \
     X(70, get_joy_button, 1, nullptr) \
     X(71, get_joy_position, 1, nullptr) \
-    X(72, convert_palette, 3, nullptr) \
+    X(72, convert_palette, 3, _convert_palette) \
     X(73, load_map, 1, nullptr) \
     X(74, reset_sound, 0, nullptr) \
     X(75, unload_map, 1, nullptr) \

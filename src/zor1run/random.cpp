@@ -38,6 +38,8 @@ int32_t _random(int32_t min, int32_t max) {
 }
 
 void init_rnd(int32_t n) {
-    for (int k = 0; k < 128; k++) seed[k] = uint8_t(uint32_t(n) >> (8 * (k % 4)));
-    for (int k = 0; k < 2048; k++) rnd();
+    for (int k = 0; k < 128; k++)
+        seed[k] = uint8_t(uint32_t(n) >> (8 * (k % 4)));
+    for (int k = 0; k < 2048; k++)
+        rnd();
 }

@@ -123,10 +123,8 @@ TEST(Geometry, AngleAndDistanceToProcesses) {
         const char* name;
         int x, y, angle, dist;
     } cases[] = {
-        {"above", 100, 40, 90000, 60},
-        {"below", 100, 130, -90000, 30},
-        {"left", 20, 100, 180000, 80},
-        {"right and below", 103, 104, -53130, 5},
+        {"above", 100, 40, 90000, 60},  {"below", 100, 130, -90000, 30},
+        {"left", 20, 100, 180000, 80},  {"right and below", 103, 104, -53130, 5},
         {"same place", 100, 100, 0, 0},
     };
     for (const auto& c : cases) {
@@ -159,12 +157,9 @@ TEST(Geometry, AdvanceMovesAlongTheOwnAngle) {
         const char* name;
         int angle, dist, x, y;
     } cases[] = {
-        {"right", 0, 10, 110, 100},
-        {"up", 90000, 10, 100, 90},
-        {"left", 180000, 10, 90, 100},
-        {"down", 270000, 10, 100, 110},
-        {"backwards", 0, -10, 90, 100},
-        {"diagonal", 45000, 100, 170, 30},
+        {"right", 0, 10, 110, 100},     {"up", 90000, 10, 100, 90},
+        {"left", 180000, 10, 90, 100},  {"down", 270000, 10, 100, 110},
+        {"backwards", 0, -10, 90, 100}, {"diagonal", 45000, 100, 170, 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,4 +186,4 @@ TEST(Geometry, KeyReadsTheKeyTable) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "mini_game.h"
 #include "palette.h"
+#include "resources.h"
 
 using mini_game::call;
 
@@ -23,7 +24,9 @@ void number_palette() {
         paleta[3 * x + 2] = 5;
     }
 }
-int entry(int x) { return paleta[3 * x] + 64 * paleta[3 * x + 1]; }  // the x it came from
+int entry(int x) {
+    return paleta[3 * x] + 64 * paleta[3 * x + 1];
+} // the x it came from
 
 // Sets the shown levels as if a fade had finished at `level`.
 void levels_at(int level) {
@@ -63,7 +66,7 @@ TEST(Fade, StepsOverFrames) {
         const char* name;
         int from;
         int32_t percent, speed;
-        std::vector<int> levels;  // red level after each frame
+        std::vector<int> levels; // red level after each frame
     } cases[] = {
         {"back to normal at speed 8", 64, 100, 8, {56, 48, 40, 32, 24, 16, 8, 0, 0}},
         {"to black at speed 20", 0, 0, 20, {20, 40, 60, 64, 64}},
@@ -113,7 +116,7 @@ TEST(RollPalette, RotatesARange) {
     struct Case {
         const char* name;
         int32_t first, count, inc;
-        std::vector<std::pair<int, int>> moved;  // (position, entry that is now there)
+        std::vector<std::pair<int, int>> moved; // (position, entry that is now there)
     } cases[] = {
         {"forward", 16, 8, 1, {{17, 16}, {23, 22}, {16, 23}, {15, 15}, {24, 24}}},
         {"backward", 16, 8, -1, {{23, 16}, {16, 17}, {22, 23}}},
@@ -140,7 +143,7 @@ TEST(RollPalette, RotatesARange) {
 TEST(RollPalette, ShowsOnTheNextFrame) {
     mini_game::IdleGame g;
     number_palette();
-    g.frames(9);  // the start-up fade-in is over
+    g.frames(9); // the start-up fade-in is over
     ASSERT_EQ(mem[fading], 0);
     ASSERT_EQ(dac[3 * 17], 17);
     call(roll_palette, {16, 8, 1});
@@ -150,4 +153,93 @@ TEST(RollPalette, ShowsOnTheNextFrame) {
     EXPECT_EQ(activar_paleta, 0);
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+enum { convert_palette = 72 };
+
+// The table must start after the header (word 36 on) and end below the last word.
+TEST(ConvertPalette, TableOutsideMemory) {
+    for (int32_t table : {35, 0, -256, imem_max - 256, INT32_MAX}) {
+        SCOPED_TRACE(table);
+        mini_game::IdleGame g;
+        auto r = zortest::capture_end([&] { call(convert_palette, {1, 1, table}); });
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.output, mini_game::report(136, "convert_palette"));
+    }
+}
+
+#if __has_include("graphics.h")
+
+// A 4 x 3 graphic with one control point, pixels 0 .. 11, entered as graphic 7 of file 1.
+struct Graphic {
+    std::vector<uint8_t> record = std::vector<uint8_t>(64 + 4 + 12, 0);
+    std::vector<uint8_t*> table = std::vector<uint8_t*>(1000, nullptr);
+    Graphic(int an = 4, int al = 3) {
+        const int32_t words[3] = {an, al, 1};
+        std::memcpy(&record[13 * 4], words, sizeof words);
+        for (int k = 0; k < 12; k++)
+            record[68 + size_t(k)] = uint8_t(k);
+        table[7] = record.data();
+        g[1].grf = table.data();
+    }
+    std::vector<int> pixels() const { return {record.begin() + 68, record.end()}; }
+};
+
+TEST(ConvertPalette, MapsEveryPixelThroughTheTable) {
+    struct Case {
+        const char* name;
+        int32_t (*map)(int);
+        int an, al;
+        std::vector<int> want;
+    } cases[] = {
+        {"low byte of each word",
+         [](int p) { return 0x100 + 2 * p + 1; },
+         4,
+         3,
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23}},
+        {"all to 0 blanks it", [](int) { return 0; }, 4, 3, std::vector<int>(12, 0)},
+        {"empty graphic unchanged",
+         [](int) { return 99; },
+         0,
+         3,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mini_game::IdleGame gm;
+        Graphic gr(c.an, c.al);
+        const int table = gm.sym("buf");
+        for (int p = 0; p < 256; p++)
+            mem[table + p] = c.map(p);
+        EXPECT_EQ(call(convert_palette, {1, 7, table}), 1);
+        EXPECT_EQ(gr.pixels(), c.want);
+    }
+}
+
+TEST(ConvertPalette, LookupErrorsInOrder) {
+    struct Case {
+        const char* name;
+        int32_t file, graph;
+        int error;
+    } cases[] = {
+        {"file 64", 64, 7, 109},        {"file -1", -1, 0, 109},
+        {"graph 0", 1, 0, 110},         {"graph 1000", 1, 1000, 110},
+        {"file not loaded", 2, 7, 111}, {"no such graphic", 1, 8, 121},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mini_game::IdleGame gm;
+        Graphic gr;
+        auto r = zortest::capture_end([&] {
+            call(convert_palette, {c.file, c.graph, gm.sym("buf")});
+        });
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.output, mini_game::report(c.error, "convert_palette"));
+    }
+}
+
+#endif
+
+} // namespace

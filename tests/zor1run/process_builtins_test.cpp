@@ -20,7 +20,8 @@ enum Code { signal_ = 0, get_id = 9, let_me_alone = 66 };
 
 std::vector<int> statuses(std::initializer_list<int> blocks) {
     std::vector<int> v;
-    for (int b : blocks) v.push_back(mem[b + _Status]);
+    for (int b : blocks)
+        v.push_back(mem[b + _Status]);
     return v;
 }
 
@@ -39,9 +40,9 @@ struct Tree {
 TEST(Signal, ByIdentifierAndByType) {
     struct Case {
         const char* name;
-        int Tree::*target;  // null: by type
+        int Tree::*target; // null: by type
         int type, signal, result_is_target;
-        std::vector<int> want;  // statuses of a, a1, a11, a2, b
+        std::vector<int> want; // statuses of a, a1, a11, a2, b
     } cases[] = {
         {"kill one", &Tree::a, 0, 0, 1, {1, 2, 3, 1, 2}},
         {"sleep one, children untouched", &Tree::a, 0, 2, 1, {3, 2, 3, 1, 2}},
@@ -86,7 +87,7 @@ TEST(Signal, LoopingFamilyLinksEnd) {
     mini_game::IdleGame g;
     const int a = add_process(5);
     const int a1 = add_process(6, status_alive, a);
-    mem[a1 + _Son] = a;  // a1's "son" is its own father
+    mem[a1 + _Son] = a; // a1's "son" is its own father
     EXPECT_EQ(call(signal_, {a, 102}), a);
     EXPECT_EQ(mem[a + _Status], status_sleeping);
     EXPECT_EQ(mem[a1 + _Status], status_sleeping);
@@ -98,7 +99,7 @@ TEST(Signal, LoopingFamilyLinksEnd) {
 TEST(GetId, ScansAcrossFrames) {
     std::string src = "global e[3]\nglobal found[12]\n"
                       "process enemy\n ltyp enemy.type\nbody:\n lfrm 0\n ljmp body\n"
-                      "main:\n ltyp enemy.type\n";  // the caller has the type too
+                      "main:\n ltyp enemy.type\n"; // the caller has the type too
     for (int k = 0; k < 3; k++)
         src += " lcar e+" + std::to_string(k) + "\n lcal enemy\n lasi\n lasp\n";
     auto store_get_id = [&](int slot, const char* type) {
@@ -109,12 +110,14 @@ TEST(GetId, ScansAcrossFrames) {
         src += " ld e+" + std::to_string(k) + "\n lcar " + std::to_string(s) +
                "\n lfun signal\n lasp\n";
     };
-    send(1, 2);  // e[1] sleeps
-    for (int k = 0; k < 4; k++) store_get_id(k, "enemy.type");
+    send(1, 2); // e[1] sleeps
+    for (int k = 0; k < 4; k++)
+        store_get_id(k, "enemy.type");
     src += " lfrm 0\n";
-    send(1, 1);  // e[1] wakes
-    send(2, 3);  // e[2] is frozen: still found
-    for (int k = 4; k < 8; k++) store_get_id(k, "enemy.type");
+    send(1, 1); // e[1] wakes
+    send(2, 3); // e[2] is frozen: still found
+    for (int k = 4; k < 8; k++)
+        store_get_id(k, "enemy.type");
     store_get_id(8, "999");
     store_get_id(9, "enemy.type");
     src += " lfrm 0\n lret 0\n";
@@ -123,7 +126,8 @@ TEST(GetId, ScansAcrossFrames) {
     g.frames(3);
     const int e0 = g.global("e", 0), e1 = g.global("e", 1), e2 = g.global("e", 2);
     std::vector<int> found;
-    for (int k = 0; k < 10; k++) found.push_back(g.global("found", k));
+    for (int k = 0; k < 10; k++)
+        found.push_back(g.global("found", k));
     EXPECT_EQ(found, (std::vector<int>{e0, e2, 0, 0, e0, e1, e2, 0, 0, e0}));
 }
 
@@ -188,12 +192,9 @@ TEST(KillInvisible, RemovesProcessesOfPlanesThatAreOff) {
         bool stays;
         int block = 0;
     } procs[] = {
-        {"screen process", 0, 0, true},
-        {"scroll, any plane", 1, 0, true},
-        {"scroll, plane 2", 1, 1 << 2, true},
-        {"scroll, plane 3 only", 1, 1 << 3, false},
-        {"mode 7, none on", 2, 0, false},
-        {"unknown ctype counts as visible", 5, 0, true},
+        {"screen process", 0, 0, true},       {"scroll, any plane", 1, 0, true},
+        {"scroll, plane 2", 1, 1 << 2, true}, {"scroll, plane 3 only", 1, 1 << 3, false},
+        {"mode 7, none on", 2, 0, false},     {"unknown ctype counts as visible", 5, 0, true},
     };
     for (Proc& p : procs) {
         p.block = add_process(5);
@@ -213,4 +214,4 @@ TEST(KillInvisible, RemovesProcessesOfPlanesThatAreOff) {
     EXPECT_EQ(mem[m + _Status], status_alive);
 }
 
-}  // namespace
+} // namespace

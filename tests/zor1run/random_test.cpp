@@ -11,14 +11,16 @@ namespace {
 
 std::vector<int> draws(int n, int32_t min, int32_t max) {
     std::vector<int> v;
-    for (int k = 0; k < n; k++) v.push_back(_random(min, max));
+    for (int k = 0; k < n; k++)
+        v.push_back(_random(min, max));
     return v;
 }
 
 TEST(Random, FirstBytesFromTheZeroState) {
     std::memset(seed, 0, sizeof seed);
     std::vector<int> bytes;
-    for (int k = 0; k < 8; k++) bytes.push_back(rnd());
+    for (int k = 0; k < 8; k++)
+        bytes.push_back(rnd());
     EXPECT_EQ(bytes, (std::vector<int>{1, 1, 2, 3, 5, 8, 13, 21}));
 }
 
@@ -98,4 +100,4 @@ TEST(Random, NegativeSeedStaysInsideTheState) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -82,11 +82,15 @@ std::vector<uint8_t> reference(const uint8_t* image, int espacio, const std::str
     return out;
 }
 
-int buf_addr = 0;  // the idle game's global buf
+int buf_addr = 0; // the idle game's global buf
 
-std::vector<uint8_t> screen() { return std::vector<uint8_t>(copia, copia + vga_an * vga_al); }
+std::vector<uint8_t> screen() {
+    return std::vector<uint8_t>(copia, copia + vga_an * vga_al);
+}
 
-void clear_screen_buffer() { std::memset(copia, 0, size_t(vga_an * vga_al)); }
+void clear_screen_buffer() {
+    std::memset(copia, 0, size_t(vga_an * vga_al));
+}
 
 // Puts a text of up to 63 characters into the idle game's global buf (16 words per slot)
 // and returns it as a text argument (an offset from itxt).
@@ -113,7 +117,8 @@ TEST(TextTable, IdentifiersAndErrors) {
     EXPECT_EQ(texto[3].x, 50);
     EXPECT_EQ(texto[3].y, 60);
     EXPECT_EQ(call(delete_text, {0}), 0);
-    for (const t_texto& t : texto) EXPECT_EQ(t.font, nullptr);
+    for (const t_texto& t : texto)
+        EXPECT_EQ(t.font, nullptr);
     // A freed entry can be moved and stays free.
     EXPECT_EQ(call(move_text, {3, 1, 1}), 3);
     EXPECT_EQ(texto[3].font, nullptr);
@@ -145,7 +150,8 @@ TEST(TextTable, IdentifiersAndErrors) {
 TEST(TextTable, TooManyTexts) {
     mini_game::IdleGame g;
     buf_addr = g.sym("buf");
-    for (int n = 1; n <= 255; n++) ASSERT_EQ(call(write, {0, 0, 0, 0, g.sym("hello")}), n);
+    for (int n = 1; n <= 255; n++)
+        ASSERT_EQ(call(write, {0, 0, 0, 0, g.sym("hello")}), n);
     auto r = zortest::capture_end([&] { call(write, {0, 0, 0, 0, g.sym("hello")}); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.output, mini_game::report(118, "write"));
@@ -161,7 +167,7 @@ TEST(TextDrawing, Anchors) {
     struct Case {
         int centro, x0, y0;
     } cases[] = {
-        {0, 100, 50}, {1, 96, 50}, {2, 92, 50}, {3, 100, 48}, {4, 96, 48},
+        {0, 100, 50}, {1, 96, 50},  {2, 92, 50}, {3, 100, 48}, {4, 96, 48},
         {5, 92, 48},  {6, 100, 46}, {7, 96, 46}, {8, 92, 46},
     };
     for (const Case& c : cases) {
@@ -210,7 +216,7 @@ TEST(TextDrawing, ClippingAtEveryEdge) {
     buf_addr = g.sym("buf");
     FontFile f = test_font();
     f.install(1);
-    const std::string text = "AB A-BA";  // 26 wide
+    const std::string text = "AB A-BA"; // 26 wide
     const int at = put_text(text.c_str());
     struct Case {
         const char* name;
@@ -288,8 +294,8 @@ TEST(TextDrawing, WriteIntFollowsItsVariable) {
         mem[v] = s.value;
         clear_screen_buffer();
         pinta_textos();
-        const int width = s.value < 0 ? 4 + 2 * int(std::strlen(s.shown) - 1)
-                                      : 2 * int(std::strlen(s.shown));
+        const int width =
+            s.value < 0 ? 4 + 2 * int(std::strlen(s.shown) - 1) : 2 * int(std::strlen(s.shown));
         EXPECT_EQ(texto[n].an, width);
         EXPECT_EQ(texto[n].x0, 300 - width);
         EXPECT_EQ(screen(), reference(f.image.data(), 2, s.shown, 300 - width, 20));
@@ -323,7 +329,7 @@ TEST(TextDrawing, UnloadedFontIsSkipped) {
     pinta_textos();
     EXPECT_EQ(texto[n].an, 0);
     EXPECT_EQ(screen(), std::vector<uint8_t>(size_t(vga_an * vga_al), 0));
-    EXPECT_NE(texto[n].font, nullptr);  // the entry itself stays
+    EXPECT_NE(texto[n].font, nullptr); // the entry itself stays
 }
 
 TEST(TextDrawing, TextOutUsesTheSystemFont) {
@@ -360,4 +366,4 @@ loop:
     EXPECT_EQ(screen(), want);
 }
 
-}  // namespace
+} // namespace
