@@ -4,6 +4,23 @@
 #include <cstdint>
 
 // Process and geometry built-ins.
+void _signal(int32_t* a);
+void _key(int32_t* a);
+void _get_id(int32_t* a);
+void _get_distx(int32_t* a);
+void _get_disty(int32_t* a);
+void _get_angle(int32_t* a);
+void _get_dist(int32_t* a);
+void _rand(int32_t* a);
+void _fget_dist(int32_t* a);
+void _fget_angle(int32_t* a);
+void _advance(int32_t* a);
+void _abs(int32_t* a);
+void _rand_seed(int32_t* a);
+void _sqrt(int32_t* a);
+void _pow(int32_t* a);
+void _near_angle(int32_t* a);
+void _let_me_alone(int32_t* a);
 void _exit_dos(int32_t* a);
 
 // Graphics built-ins.
@@ -21,3 +38,22 @@ void get_point(int32_t* a);
 void clear_screen(int32_t* a);
 void map_block_copy(int32_t* a);
 void get_real_point(int32_t* a);
+
+// Sets status s in process p, all its descendants and its elder brothers.
+void signal_tree(int32_t p, int32_t s);
+// Removes at once every process that lives in scroll or mode 7 planes none of which is on.
+void kill_invisible();
+
+// Text built-ins.
+void _write(int32_t* a);
+void _write_int(int32_t* a);
+void _delete_text(int32_t* a);
+void _move_text(int32_t* a);
+
+// Palette built-ins. fade_on and fade_off take no arguments and leave their result slot
+// alone, so the palette switch can call them with a null `a`.
+void _fade(int32_t* a);
+void _fade_on(int32_t* a);
+void _fade_off(int32_t* a);
+void _roll_palette(int32_t* a);
+void _convert_palette(int32_t* a);

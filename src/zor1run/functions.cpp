@@ -13,8 +13,8 @@ int fixed_reloj = 0;
 // Every built-in by number: language name, argument count, routine (null while the
 // service behind it is not built: the call then keeps the convention and does nothing).
 #define ZOR_BUILTINS(X)  \
-    X(0, signal, 2, nullptr) \
-    X(1, key, 1, nullptr) \
+    X(0, signal, 2, _signal) \
+    X(1, key, 1, _key) \
     X(2, load_pal, 1, nullptr) \
     X(3, load_fpg, 1, nullptr) \
     X(4, start_scroll, 6, nullptr) \
@@ -22,19 +22,19 @@ int fixed_reloj = 0;
     X(6, out_region, 2, nullptr) \
     X(7, graphic_info, 3, nullptr) \
     X(8, collision, 1, nullptr) \
-    X(9, get_id, 1, nullptr) \
-    X(10, get_distx, 2, nullptr) \
-    X(11, get_disty, 2, nullptr) \
-    X(12, get_angle, 1, nullptr) \
-    X(13, get_dist, 1, nullptr) \
-    X(14, fade, 4, nullptr) \
+    X(9, get_id, 1, _get_id) \
+    X(10, get_distx, 2, _get_distx) \
+    X(11, get_disty, 2, _get_disty) \
+    X(12, get_angle, 1, _get_angle) \
+    X(13, get_dist, 1, _get_dist) \
+    X(14, fade, 4, _fade) \
     X(15, load_fnt, 1, nullptr) \
-    X(16, write, 5, nullptr) \
-    X(17, write_int, 5, nullptr) \
-    X(18, delete_text, 1, nullptr) \
-    X(19, move_text, 3, nullptr) \
+    X(16, write, 5, _write) \
+    X(17, write_int, 5, _write_int) \
+    X(18, delete_text, 1, _delete_text) \
+    X(19, move_text, 3, _move_text) \
     X(20, unload_fpg, 1, nullptr) \
-    X(21, rand, 2, nullptr) \
+    X(21, rand, 2, _rand) \
     X(22, define_region, 5, define_region) \
     X(23, xput, 8, _xput) \
     X(24, put, 4, _put) \
@@ -62,30 +62,30 @@ int fixed_reloj = 0;
     X(46, reset_fli, 0, nullptr) \
     X(47, system, 1, nullptr) \
     X(48, refresh_scroll, 1, nullptr) \
-    X(49, fget_dist, 4, nullptr) \
-    X(50, fget_angle, 4, nullptr) \
+    X(49, fget_dist, 4, _fget_dist) \
+    X(50, fget_angle, 4, _fget_angle) \
     X(51, play_cd, 1, nullptr) \
     X(52, stop_cd, 0, nullptr) \
     X(53, is_playing_cd, 0, nullptr) \
     X(54, start_mode7, 6, nullptr) \
     X(55, stop_mode7, 1, nullptr) \
-    X(56, advance, 1, nullptr) \
-    X(57, abs, 1, nullptr) \
-    X(58, fade_on, 0, nullptr) \
-    X(59, fade_off, 0, nullptr) \
-    X(60, rand_seed, 1, nullptr) \
-    X(61, sqrt, 1, nullptr) \
-    X(62, pow, 2, nullptr) \
+    X(56, advance, 1, _advance) \
+    X(57, abs, 1, _abs) \
+    X(58, fade_on, 0, _fade_on) \
+    X(59, fade_off, 0, _fade_off) \
+    X(60, rand_seed, 1, _rand_seed) \
+    X(61, sqrt, 1, _sqrt) \
+    X(62, pow, 2, _pow) \
     X(63, map_block_copy, 9, map_block_copy) \
     X(64, move_scroll, 1, nullptr) \
-    X(65, near_angle, 3, nullptr) \
-    X(66, let_me_alone, 0, nullptr) \
+    X(65, near_angle, 3, _near_angle) \
+    X(66, let_me_alone, 0, _let_me_alone) \
     X(67, exit, 1, _exit_dos) \
-    X(68, roll_palette, 3, nullptr) \
+    X(68, roll_palette, 3, _roll_palette) \
     X(69, get_real_point, 3, get_real_point) \
     X(70, get_joy_button, 1, nullptr) \
     X(71, get_joy_position, 1, nullptr) \
-    X(72, convert_palette, 3, nullptr) \
+    X(72, convert_palette, 3, _convert_palette) \
     X(73, load_map, 1, nullptr) \
     X(74, reset_sound, 0, nullptr) \
     X(75, unload_map, 1, nullptr) \
