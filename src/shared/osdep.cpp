@@ -65,8 +65,9 @@ char* strlwr(char* s) {
     return s;
 }
 
-// Decimal whatever the radix; the radix only bounds the digits written. The magnitude is
-// taken as unsigned so that the most negative value keeps all its digits.
+// Decimal whatever the radix; the radix only bounds the digits written: the leading ones
+// are kept, as a bounded print would keep them. The magnitude is taken as unsigned so that
+// the most negative value keeps all its digits.
 char* itoa(int value, char* buf, int radix) {
     char digits[16];
     int n = 0;
@@ -75,11 +76,11 @@ char* itoa(int value, char* buf, int radix) {
         digits[n++] = char('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    if (n > radix) n = radix > 0 ? radix : 0;
+    const int keep = n < radix ? n : radix > 0 ? radix : 0;
     char* p = buf;
     if (value < 0) *p++ = '-';
-    while (n > 0)
-        *p++ = digits[--n];
+    for (int i = 0; i < keep; i++)
+        *p++ = digits[n - 1 - i];
     *p = 0;
     return buf;
 }
