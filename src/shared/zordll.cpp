@@ -47,7 +47,12 @@ void import_hooks() {
     dll_loaded = 1;
 }
 
-void call_extern(int) {}
+ZorHook ExternDirs[max_externs] = {};
+int nExternDirs = 0;
+
+void call_extern(int k) {
+    if (k >= 0 && k < nExternDirs && ExternDirs[k]) ExternDirs[k]();
+}
 
 void unload_all_dlls() {
     while (nDLL > 0) {

@@ -25,5 +25,10 @@ void* ZOR_LoadDll(const char* name);  // null when it cannot be loaded
 void ZOR_UnLoadDll(void* handle);
 void* ZOR_import(const char* name);
 void import_hooks();      // looks the hooks up by name
-void call_extern(int k);  // language function number k registered by a plug-in
+// Language functions registered by plug-ins, by registration number. They take their
+// arguments from `pila` and leave their result there themselves.
+constexpr int max_externs = 1024;
+extern ZorHook ExternDirs[max_externs];
+extern int nExternDirs;
+void call_extern(int k);  // runs ExternDirs[k]; an unregistered number does nothing
 void unload_all_dlls();   // newest first

@@ -85,6 +85,8 @@ void run_slice() {
     id = ide;
     int ipl = local(id, _IP);
     int spl = pila_base;
+    // A game can write its own _IP: resume only inside mem.
+    if (!mem_ok(ipl)) out_of_range();
     p[spl] = 0;  // return address 0: back to the scheduler
     bool mark_executed = true;
 
@@ -259,7 +261,7 @@ dispatch:
     spl--;
     NEXT();
     CASE(lcbp)
-    local(id, _Param) = spl - m[ipl++] - 1;
+    local(id, _Param) = wrap_sub(wrap_sub(spl, m[ipl++]), 1);
     NEXT();
     CASE(lcpa) {
         NEED(0);

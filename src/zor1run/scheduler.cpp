@@ -12,6 +12,7 @@
 #include "inter.h"
 #include "palette.h"
 #include "planes.h"
+#include "platform.h"
 #include "sprites.h"
 #include "texts.h"
 #include "video.h"
@@ -80,18 +81,24 @@ bool covers_screen(const _iscroll& s) {
     return s.on && s.x == 0 && s.y == 0 && s.an == vga_an && s.al == vga_al;
 }
 
+// Marks the inclusive box x0..x1, y0..y1. The edges of a process's box are locals that a
+// game can overwrite, so the size is computed without overflow.
+void mark_box(int x0, int y0, int x1, int y1) {
+    auto size = [](int a, int b) {
+        int64_t n = int64_t(b) - a + 1;
+        return int(n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : n);
+    };
+    volcado_parcial(x0, y0, size(x0, x1), size(y0, y1));
+}
+
 void mark_boxes() {
     for (int i = id_start; i <= id_end; i += iloc_len)
-        if (mem[i + _x1] != -1)
-            volcado_parcial(mem[i + _x0], mem[i + _y0], mem[i + _x1] - mem[i + _x0] + 1,
-                            mem[i + _y1] - mem[i + _y0] + 1);
+        if (mem[i + _x1] != -1) mark_box(mem[i + _x0], mem[i + _y0], mem[i + _x1], mem[i + _y1]);
     for (int n = 0; n < 10; n++) {
         if (im7[n].on) volcado_parcial(im7[n].x, im7[n].y, im7[n].an, im7[n].al);
         if (iscroll[n].on) volcado_parcial(iscroll[n].x, iscroll[n].y, iscroll[n].an, iscroll[n].al);
     }
-    if (pointer_x1 != -1)
-        volcado_parcial(pointer_x0, pointer_y0, pointer_x1 - pointer_x0 + 1,
-                        pointer_y1 - pointer_y0 + 1);
+    if (pointer_x1 != -1) mark_box(pointer_x0, pointer_y0, pointer_x1, pointer_y1);
     for (const t_texto& t : texto)
         if (t.font && t.an != 0) volcado_parcial(t.x0, t.y0, t.an, t.al);
 }
@@ -176,16 +183,17 @@ void draw_by_depth() {
 
 }  // namespace
 
+// The family links are locals that a game can overwrite: every one is checked before use.
 void elimina_proceso(int pid) {
-    mem[pid + _Status] = status_free;
+    local(pid, _Status) = status_free;
     procesos--;
-    int father = mem[pid + _Father];
-    int big = mem[pid + _BigBro];
-    int small = mem[pid + _SmallBro];
+    int father = local(pid, _Father);
+    int big = local(pid, _BigBro);
+    int small = local(pid, _SmallBro);
     if (father != 0 && local(father, _Son) == pid) local(father, _Son) = big;
     if (big != 0) local(big, _SmallBro) = small;
     if (small != 0) local(small, _BigBro) = big;
-    int son = mem[pid + _Son];
+    int son = local(pid, _Son);
     if (son != 0) {
         // The orphans become the youngest children of the root, in their order.
         int eldest = son;
@@ -248,8 +256,12 @@ void frame_start() {
             saltar_volcado = 0;
         }
     } else {
-        while (get_reloj() < int(freloj)) {
-        }
+        // Wait for the frame's due time. While more than a hundredth of a second remains
+        // the wait sleeps instead of spinning, so a game that keeps up does not hold a
+        // processor core busy; the last hundredth is still polled.
+        const int due = int(freloj);
+        for (int now = get_reloj(); now < due; now = get_reloj())
+            if (due - now > 1) platform_sleep(10 * (due - now - 1));
         volcados_saltados = 0;
         saltar_volcado = 0;
         freloj += ireloj;

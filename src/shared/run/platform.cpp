@@ -28,3 +28,7 @@ void platform_init() {
 }
 
 uint32_t platform_ticks() { return ticks_source ? ticks_source() : SDL_GetTicks(); }
+
+void platform_sleep(int ms) {
+    if (ms > 0) SDL_Delay(uint32_t(ms));
+}

@@ -9,5 +9,8 @@ void platform_init();
 // Milliseconds since the media library started.
 uint32_t platform_ticks();
 
+// Sleeps about `ms` milliseconds.
+void platform_sleep(int ms);
+
 // A replacement clock for tests and for --fixed-clock (null = the media library's clock).
 extern uint32_t (*ticks_source)();

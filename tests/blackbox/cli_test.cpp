@@ -1,0 +1,227 @@
+// The built zor32run run on assembled images: command line, start-up checks, packed
+// executables, "sound.cfg", exit statuses and what is printed.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "run.h"
+#include "zorasm.h"
+
+using zortest::run_program;
+using zortest::RunResult;
+using zortest::TempDir;
+
+namespace {
+
+const std::string runtime = ZOR32RUN_BIN;
+
+std::string image_bytes(const std::string& source) {
+    std::vector<uint8_t> bytes = zorasm::image_file_bytes(zortest::assemble_or_fail(source));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The image file of `source` with header word `word` changed to `value`.
+std::string patched_image(const std::string& source, int word, int32_t value) {
+    std::string bytes = image_bytes(source);
+    std::memcpy(&bytes[size_t(image_skip + 4 * word)], &value, 4);
+    return bytes;
+}
+
+RunResult run_game(const TempDir& dir, const std::string& image,
+                   std::vector<std::string> extra = {}) {
+    zortest::write_file(dir.file("game.zx"), image);
+    std::vector<std::string> args = {runtime, "--headless", "--no-splash", "--fixed-clock"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("game.zx");
+    return run_program(args, dir.path());
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::string exits_with_7 = "main:\n call exit 7\n";
+
+TEST(Cli, OptionsAndUsage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* expect;  // a line the output must contain
+    } cases[] = {
+        {"help", {"--help"}, 0, "Usage: zor32run [options] GAME"},
+        {"version", {"--version"}, 0, "zor32run "},
+        {"unknown option", {"--bogus", "x"}, 2, "unknown option --bogus"},
+        {"frames without a number", {"--frames"}, 2, "--frames needs"},
+        {"frames not a number", {"--frames", "ten", "x"}, 2, "--frames needs"},
+        {"scale out of range", {"--scale", "9", "x"}, 2, "--scale needs a number from 1 to 8"},
+        {"dump folder missing", {"--dump-frames"}, 2, "--dump-frames needs a folder"},
+        {"no game", {"--headless"}, 1, "No game to run"},
+        {"missing game file", {"--headless", "nothere.zx"}, 1, "Error: FILE NOT FOUND."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {runtime};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = run_program(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+    }
+    // Usage errors print the usage; the missing-game message has its two lines.
+    RunResult none = run_program({runtime, "--headless"});
+    EXPECT_NE(none.out.find("No game to run: name a compiled game on the command line.\n"
+                            "Usage: zor32run [options] GAME"),
+              std::string::npos);
+    RunResult missing = run_program({runtime, "--headless", "nothere.zx"});
+    EXPECT_TRUE(ends_with(missing.out, "Error: FILE NOT FOUND.")) << missing.out;
+}
+
+TEST(Cli, StartupLinesAndTheGamesExitStatus) {
+    TempDir dir;
+    RunResult r = run_game(dir, image_bytes(exits_with_7));
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out.rfind("searching for magic\n", 0), 0u);
+    EXPECT_TRUE(ends_with(r.out,
+                          "exesize: 0 datasize: 0 exestart: 0 datstart: 0 filepos:0\n "))
+        << r.out;
+}
+
+TEST(Cli, ModeWordRules) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int status;
+        const char* tail;
+    } cases[] = {
+        {"mode 0", 0, 7, nullptr},
+        {"mode 1", 1, 7, nullptr},
+        {"trace flag with mode 1", 0x81, 7, nullptr},
+        {"mode 2 refused", 2, 1, "Error: 2 255 Needs a ZOR32RUN executable to load."},
+        {"mode 0x82 refused after the trace flag", 0x82, 1,
+         "Error: 2 255 Needs a ZOR32RUN executable to load."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunResult r = run_game(dir, patched_image(exits_with_7, hdr_mode, c.mode));
+        EXPECT_EQ(r.status, c.status);
+        if (c.tail) {
+            EXPECT_TRUE(ends_with(r.out, c.tail)) << r.out;
+        }
+    }
+}
+
+TEST(Cli, ImpossibleLayoutIsRefusedNotRun) {
+    struct Case {
+        const char* name;
+        int word;
+        int32_t value;
+    } cases[] = {
+        {"blocks shorter than the predefined locals", hdr_pub_len, 3},
+        {"negative private size", hdr_private, -100},
+        {"template outside mem", hdr_iloc, 262143},
+        {"text area beyond mem", hdr_txt_len, 262000},
+        {"text area before mem", hdr_itxt, -40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunResult r = run_game(dir, patched_image(exits_with_7, c.word, c.value));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(ends_with(r.out, "Needs a ZOR32RUN executable to load.")) << r.out;
+    }
+}
+
+TEST(Cli, FramesOptionEndsAnEndlessGameInOrder) {
+    TempDir dir;
+    RunResult r = run_game(dir, image_bytes("main:\n lfrm 0\n ljmp main\n"), {"--frames", "25"});
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Cli, FixedClockMakesTimersRepeatable) {
+    // Counts frames until timer(0) reaches one second: frame k starts at int(5.5 k).
+    const std::string game = R"(
+global count
+main:
+    lcar count
+    lipt
+    lasp
+    ld timer
+    lcar 100
+    lmai
+    ljpf wait
+    ld count
+    lfun exit
+wait:
+    lfrm 0
+    ljmp main
+)";
+    TempDir dir;
+    EXPECT_EQ(run_game(dir, image_bytes(game)).status, 19);
+    EXPECT_EQ(run_game(dir, image_bytes(game)).status, 19);
+}
+
+TEST(Cli, RunTimeErrorReportEndsWithStatusOne) {
+    TempDir dir;
+    RunResult r = run_game(dir, image_bytes("main:\n lcar 12\n lchk\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.out, "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido."))
+        << r.out;
+}
+
+// A copy of the run-time with `game` and an optional archive appended, and the trailer.
+std::string packed(const std::string& game, const std::string& archive, int32_t exesize) {
+    std::string bytes = zortest::read_file(runtime) + game + archive;
+    int32_t datsize = int32_t(archive.size());
+    bytes.append(reinterpret_cast<const char*>(&exesize), 4);
+    bytes.append(reinterpret_cast<const char*>(&datsize), 4);
+    bytes += "DX";
+    return bytes;
+}
+
+RunResult run_packed(const TempDir& dir, const std::string& exe, std::vector<std::string> args) {
+    zortest::write_file(dir.file("packed"), exe);
+    chmod(dir.file("packed").c_str(), 0755);
+    args.insert(args.begin(), dir.file("packed"));
+    return run_program(args, dir.path());
+}
+
+TEST(Cli, PackedExecutableRunsItsOwnGame) {
+    TempDir dir;
+    const std::string game = image_bytes(exits_with_7);
+    zortest::write_file(dir.file("other.zx"), image_bytes("main:\n call exit 3\n"));
+    // The command-line argument is ignored: the packed game runs.
+    RunResult r = run_packed(dir, packed(game, "", int32_t(game.size())),
+                             {"--headless", "--no-splash", "--fixed-clock", "other.zx"});
+    EXPECT_EQ(r.status, 7);
+    EXPECT_NE(r.out.find("Found exe\ndata and exe packed\nexesize: " +
+                         std::to_string(game.size()) + "\ndatsize: 0\n[D][X]\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(Cli, PackedTrailerWithoutAGameNeedsTheArgument) {
+    TempDir dir;
+    const std::string exe = packed(image_bytes(exits_with_7), "", 0);
+    RunResult alone = run_packed(dir, exe, {"--headless"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.out.find("No game to run"), std::string::npos);
+    zortest::write_file(dir.file("other.zx"), image_bytes("main:\n call exit 3\n"));
+    RunResult named =
+        run_packed(dir, exe, {"--headless", "--no-splash", "--fixed-clock", "other.zx"});
+    EXPECT_EQ(named.status, 3);
+}
+
+TEST(Cli, TrailerWhoseSizesDoNotFitIsNotAPackedGame) {
+    TempDir dir;
+    zortest::write_file(dir.file("other.zx"), image_bytes("main:\n call exit 3\n"));
+    RunResult r = run_packed(dir, packed("", "", 0x7FFFFFF0),
+                             {"--headless", "--no-splash", "--fixed-clock", "other.zx"});
+    EXPECT_EQ(r.status, 3);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Running the built programs from tests, and scratch folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zortest {
+
+struct RunResult {
+    int status = -1;   // exit status; 128 + signal when killed by one
+    std::string out;   // standard output
+};
+
+// Runs `args` (args[0] is the program's path) in `cwd` (the current folder when empty)
+// with SDL's dummy drivers, standard input closed and standard error discarded.
+RunResult run_program(const std::vector<std::string>& args, const std::string& cwd = "");
+
+// A fresh empty folder, removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes `bytes` to `path`; false on failure.
+bool write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+}  // namespace zortest

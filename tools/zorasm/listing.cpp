@@ -1,0 +1,109 @@
+// Image files and the code listing.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "inter.h"
+#include "zorasm.h"
+
+namespace zorasm {
+
+std::vector<uint8_t> image_file_bytes(const std::vector<int32_t>& words) {
+    std::vector<uint8_t> bytes(size_t(image_skip) + 4 * words.size(), 0);
+    uint8_t* p = bytes.data() + image_skip;
+    for (int32_t w : words) {
+        auto u = uint32_t(w);
+        for (int i = 0; i < 4; i++)
+            *p++ = uint8_t(u >> (8 * i));
+    }
+    return bytes;
+}
+
+bool write_image_file(const std::string& path, const std::vector<int32_t>& words) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const std::vector<uint8_t> bytes = image_file_bytes(words);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+bool read_image_file(const std::string& path, std::vector<int32_t>& words) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.size() < size_t(image_skip)) return false;
+    words.clear();
+    for (size_t at = image_skip; at + 4 <= bytes.size(); at += 4)
+        words.push_back(int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
+                                uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24));
+    return true;
+}
+
+namespace {
+
+struct OpInfo {
+    const char* name;
+    int operands;
+};
+constexpr OpInfo op_table[] = {
+#define ZOR_LIST_OP(name, nops) {#name, nops},
+    ZOR_OPCODES(ZOR_LIST_OP)
+#undef ZOR_LIST_OP
+};
+
+std::string padded(const std::string& s, size_t width) {
+    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+} // namespace
+
+std::string disassemble(const std::vector<int32_t>& words) {
+    // Missing header words read as 0, so that a short or damaged image still lists.
+    auto word = [&words](int64_t i) -> int32_t {
+        return i >= 0 && i < int64_t(words.size()) ? words[size_t(i)] : 0;
+    };
+    std::string out;
+    auto header = [&out](const char* what, int32_t value) {
+        out += std::string("; ") + what + " " + std::to_string(value) + "\n";
+    };
+    header("mode", word(hdr_mode));
+    header("start", word(hdr_start));
+    header("iloc", word(hdr_iloc));
+    header("public locals", word(hdr_pub_len));
+    header("private locals", word(hdr_private));
+    header("itxt", word(hdr_itxt));
+    header("text words", word(hdr_txt_len));
+
+    int64_t from = word(hdr_code_start), to = word(hdr_code_end);
+    if (from == 0) {
+        from = word(hdr_start);
+        to = word(hdr_iloc);
+    }
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, int64_t(words.size()));
+
+    for (int64_t at = from; at < to;) {
+        const int32_t w = words[size_t(at)];
+        const int code = w & 0xff;
+        std::string line = padded(std::to_string(at), 6) + "  ";
+        if (code < num_opcodes && at + op_table[code].operands < to) {
+            line += op_table[code].name;
+            if (op_table[code].operands == 1) {
+                const int32_t k = words[size_t(at + 1)];
+                line += "  " + std::to_string(k);
+                if (code == op::lfun && k >= 0 && k < max_builtins && fname[k])
+                    line += std::string(" ; ") + fname[k];
+            }
+            at += 1 + op_table[code].operands;
+        } else {
+            line += ".word " + std::to_string(w);
+            at++;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+} // namespace zorasm
