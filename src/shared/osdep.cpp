@@ -15,6 +15,14 @@ int np = 0;
 unsigned type = 0;
 char findname[256];
 
+// Copies `src` into `dst` of `size` bytes, cut to fit, always terminated.
+void copy_text(char* dst, const char* src, size_t size) {
+    size_t n = std::strlen(src);
+    if (n > size - 1) n = size - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
 void free_listing() {
     if (!namelist) return;
     // Entries already passed were released on the way.
@@ -86,8 +94,7 @@ char* itoa(int value, char* buf, int radix) {
 }
 
 unsigned _dos_findfirst(const char* mask, unsigned attrib, find_t* result) {
-    std::strncpy(findmask, mask, sizeof findmask - 1);
-    findmask[sizeof findmask - 1] = 0;
+    copy_text(findmask, mask, sizeof findmask);
     strlwr(findmask);
     free_listing();
     nummatch = scandir(".", &namelist, nullptr, alphasort);
@@ -103,12 +110,10 @@ unsigned _dos_findfirst(const char* mask, unsigned attrib, find_t* result) {
 unsigned _dos_findnext(find_t* result) {
     while (np < nummatch) {
         dirent* entry = namelist[np++];
-        std::strncpy(result->name, entry->d_name, sizeof result->name - 1);
-        result->name[sizeof result->name - 1] = 0;
+        copy_text(result->name, entry->d_name, sizeof result->name);
         result->attrib = 0;
         const bool is_dir = entry->d_type == DT_DIR;
-        std::strncpy(findname, entry->d_name, sizeof findname - 1);
-        findname[sizeof findname - 1] = 0;
+        copy_text(findname, entry->d_name, sizeof findname);
         std::free(entry);
         // Hidden names are skipped; ".." and names starting with two dots pass.
         if (findname[0] == '.' && findname[1] != '.') continue;

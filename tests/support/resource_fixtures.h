@@ -130,7 +130,7 @@ inline Bytes fnt_file(const std::vector<Glyph>& glyphs) {
 inline void write_file(const std::string& path, const Bytes& b) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
-    std::fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
 }
 
