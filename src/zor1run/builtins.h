@@ -57,3 +57,12 @@ void _fade_on(int32_t* a);
 void _fade_off(int32_t* a);
 void _roll_palette(int32_t* a);
 void _convert_palette(int32_t* a);
+
+// Resource loaders.
+void load_pal(int32_t* a);
+void load_fpg(int32_t* a);
+void load_map(int32_t* a);
+void load_fnt(int32_t* a);
+void unload_fpg(int32_t* a);
+void unload_map(int32_t* a);
+void unload_fnt(int32_t* a);

@@ -64,6 +64,15 @@ void link_child(int child, int father) {
     mem[child + _Father] = father;
 }
 
+// limp: loads the plug-in named by text k (fatal error 4 when it cannot be loaded). Kept
+// out of the loop so that no object with a destructor lives in the dispatch's scope.
+void import_plugin(int32_t k) {
+    std::string name = game_text(k);
+    void* handle = nDLL < max_dlls ? ZOR_LoadDll(name.c_str()) : nullptr;
+    if (!handle) exer(4);
+    pe[nDLL++] = handle;
+}
+
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 inline int32_t wrap_mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
@@ -378,18 +387,11 @@ dispatch:
         id = id2;
         NEXT();
     }
-    CASE(limp) {
-        SYNC();
-        int32_t k = m[ipl++];
-        std::string name = game_text(k);
-        void* handle = nDLL < max_dlls ? ZOR_LoadDll(name.c_str()) : nullptr;
-        if (!handle) {
-            ip = ipl;
-            exer(4);
-        }
-        pe[nDLL++] = handle;
-        NEXT();
-    }
+    CASE(limp)
+    ip = ipl + 1;
+    sp = spl;
+    import_plugin(m[ipl++]);
+    NEXT();
     CASE(lext) {
         int32_t k = m[ipl++];
         SYNC();

@@ -15,8 +15,8 @@ int fixed_reloj = 0;
 #define ZOR_BUILTINS(X)  \
     X(0, signal, 2, _signal) \
     X(1, key, 1, _key) \
-    X(2, load_pal, 1, nullptr) \
-    X(3, load_fpg, 1, nullptr) \
+    X(2, load_pal, 1, load_pal) \
+    X(3, load_fpg, 1, load_fpg) \
     X(4, start_scroll, 6, nullptr) \
     X(5, stop_scroll, 1, nullptr) \
     X(6, out_region, 2, nullptr) \
@@ -28,12 +28,12 @@ int fixed_reloj = 0;
     X(12, get_angle, 1, _get_angle) \
     X(13, get_dist, 1, _get_dist) \
     X(14, fade, 4, _fade) \
-    X(15, load_fnt, 1, nullptr) \
+    X(15, load_fnt, 1, load_fnt) \
     X(16, write, 5, _write) \
     X(17, write_int, 5, _write_int) \
     X(18, delete_text, 1, _delete_text) \
     X(19, move_text, 3, _move_text) \
-    X(20, unload_fpg, 1, nullptr) \
+    X(20, unload_fpg, 1, unload_fpg) \
     X(21, rand, 2, _rand) \
     X(22, define_region, 5, define_region) \
     X(23, xput, 8, _xput) \
@@ -86,10 +86,10 @@ int fixed_reloj = 0;
     X(70, get_joy_button, 1, nullptr) \
     X(71, get_joy_position, 1, nullptr) \
     X(72, convert_palette, 3, _convert_palette) \
-    X(73, load_map, 1, nullptr) \
+    X(73, load_map, 1, load_map) \
     X(74, reset_sound, 0, nullptr) \
-    X(75, unload_map, 1, nullptr) \
-    X(76, unload_fnt, 1, nullptr) \
+    X(75, unload_map, 1, unload_map) \
+    X(76, unload_fnt, 1, unload_fnt) \
     X(77, set_volume, 0, nullptr)
 
 const BuiltinEntry builtins[78] = {

@@ -13,6 +13,8 @@ uint8_t* fonts[max_fonts] = {};
 _fnt_info f_i[max_fonts] = {};
 TABLAFNT* fnt = nullptr;
 uint8_t last_c1 = 1;
+int g_len[max_fpgs] = {};
+int map_len[file0_graphics - fpg_graphics] = {};
 
 void init_resources() {
     std::memset(g, 0, sizeof g);
@@ -20,6 +22,8 @@ void init_resources() {
     if (!g[0].grf) exer(1);
     next_map_code = 1000;
     std::memset(fonts, 0, sizeof fonts);
+    std::memset(g_len, 0, sizeof g_len);
+    std::memset(map_len, 0, sizeof map_len);
 }
 
 // Font 0, laid out as a loaded font file: a zero header, 256 glyph records of 6 x 8

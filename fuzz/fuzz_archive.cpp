@@ -1,0 +1,72 @@
+// Archive lookups in any bytes, as "data.zor" or as the archive of a packed executable
+// (chosen by the first byte), by both tries of a name; a stream found is read to its end.
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "archive.h"
+#include "fuzz_support.h"
+
+namespace {
+
+std::string workdir;
+
+void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail = nullptr,
+               size_t tail_n = 0) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) std::abort();
+    std::fwrite(p, 1, n, f);
+    if (tail) std::fwrite(tail, 1, tail_n, f);
+    std::fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char tmpl[] = "/tmp/zorfuzz.XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    workdir = tmpl;
+    std::filesystem::current_path(workdir);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_runtime_init();
+    if (size == 0) return 0;
+    const bool embedded = data[0] & 1;
+    data++, size--;
+    if (embedded) {
+        // 37 bytes standing for the run-time and the game, the archive, the trailer.
+        uint8_t head[37] = {};
+        const uint8_t trailer[10] = {37,
+                                     0,
+                                     0,
+                                     0,
+                                     uint8_t(size),
+                                     uint8_t(size >> 8),
+                                     uint8_t(size >> 16),
+                                     uint8_t(size >> 24),
+                                     'D',
+                                     'X'};
+        FILE* f = std::fopen("packed", "wb");
+        std::fwrite(head, 1, sizeof head, f);
+        std::fwrite(data, 1, size, f);
+        std::fwrite(trailer, 1, sizeof trailer, f);
+        std::fclose(f);
+        datastartpos = 37;
+        std::snprintf(exebin, sizeof exebin, "%s", "packed");
+        std::remove("data.zor");
+    } else {
+        write_all("data.zor", data, size);
+        datastartpos = 0;
+    }
+    const char* names[] = {"HERO.FPG", "a\\b.map", "x"};
+    for (const char* n : names) {
+        std::string name = n;
+        if (FILE* f = memz_open_file(name.data())) {
+            while (std::fgetc(f) != EOF) {}
+            std::fclose(f);
+        }
+    }
+    return 0;
+}

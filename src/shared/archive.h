@@ -1,0 +1,16 @@
+// The packed data archive: data files looked up in "data.zor" or in the zip archive
+// appended to a packed executable, extracted whole into memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The file last extracted (freed when the next one is extracted), or null.
+extern uint8_t* zipptr;
+
+// A read-only stream over the archived file for `name` (backslashes in it are rewritten to
+// slashes in place), or null. Tries the bare file name, then "ext/name.ext" in lower case.
+FILE* memz_open_file(char* name);
+// Looks up one member name (case-insensitively); on success the member is in `zipptr` and
+// the result is its length; 0 means not found.
+int zorz_open_file(const char* name);
