@@ -10,6 +10,7 @@ Palette (6-bit game colours are these 8-bit values / 4):
   2..15    sprite colours
   16..79   background blues, dark to light
   80..143  background greens
+  144..243 a 5 x 5 x 4 colour cube, so see-through sprites find colours near their blends
 """
 import math
 import os
@@ -33,6 +34,9 @@ PALETTE[12] = (252, 120, 200)  # flame
 for i in range(64):
     PALETTE[16 + i] = (4, 8 + i, 40 + i * 3)        # night blues
     PALETTE[80 + i] = (8, 40 + i * 3, 20 + i)       # greens
+CUBE = [(r * 63, g * 63, b * 84) for r in range(5) for g in range(5) for b in range(4)]
+for i, colour in enumerate(CUBE):
+    PALETTE[144 + i] = colour
 
 
 def write_bmp(name, width, height, pixels):
