@@ -17,37 +17,19 @@
 #include "palette.h"
 #include "planes.h"
 #include "resources.h"
+#include "harness.h"
+#include "run.h"
 #include "startup.h"
 
 namespace fixtures {
 
-struct GameExit {
-    int status;
-};
+using zortest::GameExit;
 inline void throwing_exit(int status) {
-    throw GameExit{status};
+    throw GameExit(status);
 }
 
 // A fresh folder made current for the test's lifetime.
-class TempDir {
-  public:
-    TempDir() {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/zorres.XXXXXX";
-        path_ = mkdtemp(tmpl);
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::filesystem::path old_;
-    std::string path_;
-};
+using TempDir = zortest::ScratchCwd;
 
 class ResourceGame {
   public:

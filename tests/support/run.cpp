@@ -56,6 +56,19 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+ScratchCwd::ScratchCwd() : old_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(path());
+}
+
+ScratchCwd::~ScratchCwd() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+}
+
+RunResult run_shell(const std::string& command) {
+    return run_program({"/bin/sh", "-c", command + " 2>&1"});
+}
+
 bool write_file(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(bytes.data(), std::streamsize(bytes.size()));

@@ -29,6 +29,20 @@ private:
     std::string path_;
 };
 
+// A fresh empty folder made the current one for the object's lifetime: tests that write
+// files by relative names (screenshots, resource files) use it.
+class ScratchCwd : public TempDir {
+public:
+    ScratchCwd();
+    ~ScratchCwd();
+
+private:
+    std::string old_;
+};
+
+// Runs `command` through the shell with its standard error joined to standard output.
+RunResult run_shell(const std::string& command);
+
 // Writes `bytes` to `path`; false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);

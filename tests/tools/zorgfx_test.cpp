@@ -10,28 +10,15 @@
 #include "palette.h"
 #include "resource_fixtures.h"
 #include "resource_game.h"
+#include "run.h"
 
 using namespace fixtures;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using Outcome = zortest::RunResult;
 
-Outcome zorgfx(const std::string& args) {
-    Outcome r{-1, ""};
-    FILE* p = popen((std::string(ZORGFX_BIN) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Outcome zorgfx(const std::string& args) { return zortest::run_shell(std::string(ZORGFX_BIN) + " " + args); }
 
 // An 8-bit BMP written by hand: bottom-up rows padded to 4 bytes, 256-entry palette with
 // colour c = (4c, 255 - c, c / 2) in 8-bit components.

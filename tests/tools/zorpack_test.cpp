@@ -9,29 +9,16 @@
 #include "inter.h"
 #include "resource_fixtures.h"
 #include "resource_game.h"
+#include "run.h"
 
 using namespace fixtures;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using Outcome = zortest::RunResult;
 
-Outcome run(const std::string& cmd) {
-    Outcome r{-1, ""};
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Outcome run(const std::string& cmd) { return zortest::run_shell(cmd); }
 
 // A game file: 8819 bytes that are not read, then the image. Its main process loads
 // "GFX\HERO.FPG", "hero.map" and "GFX\HERO.FPG" again and exits with the sum of the codes

@@ -2,7 +2,6 @@
 // "sound.cfg", the defaults and the system font.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -12,23 +11,8 @@
 #include "run.h"
 
 using zortest::Game;
-using zortest::TempDir;
 
 namespace {
-
-// Runs the game's set-up with the current folder at `dir`.
-class InFolder {
-public:
-    explicit InFolder(const std::string& dir) {
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : ".";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-
-private:
-    std::string old_;
-};
 
 TEST(Startup, LayoutFromTheHeader) {
     struct Case {
@@ -97,14 +81,13 @@ TEST(Startup, SoundConfiguration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        zortest::ScratchCwd dir;  // start-up reads "sound.cfg" from the current folder
         if (c.cfg_words >= 0) {
             std::string bytes;
             for (int32_t w = 101; w < 101 + c.cfg_words; w++)
                 bytes.append(reinterpret_cast<const char*>(&w), 4);
             zortest::write_file(dir.file("sound.cfg"), bytes);
         }
-        InFolder in(dir.path());
         Game g(".mode " + std::to_string(c.mode) +
                "\n.set setup.card = 1\n.set setup.port = 2\n.set setup.irq = 3\n"
                ".set setup.master = 9\n.set setup.sound_fx = 8\nmain:\n lfrm 0\n");

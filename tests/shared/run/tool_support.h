@@ -12,27 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "run.h"
+
 namespace zortest {
 
 inline bool have_tool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
-
-// Makes a fresh directory the current one for the test's lifetime.
-struct ScratchCwd {
-    std::filesystem::path old, path;
-    ScratchCwd() {
-        old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/zorvideoXXXXXX";
-        path = mkdtemp(tmpl);
-        std::filesystem::current_path(path);
-    }
-    ~ScratchCwd() {
-        std::filesystem::current_path(old);
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 inline std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
