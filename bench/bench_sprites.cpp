@@ -122,7 +122,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     make_graphics();

@@ -121,6 +121,6 @@ void BM_BruteForceGhost(benchmark::State& state) {
 }
 BENCHMARK(BM_BruteForceGhost)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

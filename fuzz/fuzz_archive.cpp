@@ -20,7 +20,7 @@ void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail
     std::fclose(f);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/zorfuzz.XXXXXX";

@@ -58,9 +58,7 @@ uLong ZCALLBACK win_read(voidpf, voidpf stream, void* buf, uLong size) {
     return uLong(std::fread(buf, 1, size, w->f));
 }
 
-uLong ZCALLBACK win_write(voidpf, voidpf, const void*, uLong) {
-    return 0;
-}
+uLong ZCALLBACK win_write(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T ZCALLBACK win_tell(voidpf, voidpf stream) {
     auto* w = static_cast<Window*>(stream);
@@ -111,7 +109,7 @@ void close_zip() {
     zip = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int zorz_open_file(const char* name) {
     std::printf("zorz open file: [%s]\n", name);

@@ -33,7 +33,7 @@ void free_listing() {
     nummatch = np = 0;
 }
 
-} // namespace
+}  // namespace
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {
     (void)drive;

@@ -16,7 +16,7 @@ constexpr unsigned _A_SUBDIR = 0x10;
 
 struct find_t {
     char reserved[21];
-    uint8_t attrib; // 0 for a file, _A_SUBDIR for a directory
+    uint8_t attrib;  // 0 for a file, _A_SUBDIR for a directory
     uint16_t wr_time;
     uint16_t wr_date;
     uint32_t size;

@@ -43,7 +43,8 @@ void import_hooks() {
         {"ss_frame", &ss_frame},
         {"ss_end", &ss_end},
     };
-    for (const Hook& h : hooks) *h.slot = reinterpret_cast<ZorHook>(ZOR_import(h.name));
+    for (const Hook& h : hooks)
+        *h.slot = reinterpret_cast<ZorHook>(ZOR_import(h.name));
     dll_loaded = 1;
 }
 

@@ -24,7 +24,7 @@ void LookForAutoLoadDlls();           // loads the plug-ins found in the current
 void* ZOR_LoadDll(const char* name);  // null when it cannot be loaded
 void ZOR_UnLoadDll(void* handle);
 void* ZOR_import(const char* name);
-void import_hooks();      // looks the hooks up by name
+void import_hooks();  // looks the hooks up by name
 // Language functions registered by plug-ins, by registration number. They take their
 // arguments from `pila` and leave their result there themselves.
 constexpr int max_externs = 1024;

@@ -18,9 +18,7 @@ constexpr int fade_black = 64;
 
 // A percentage (0..200, clamped) as a fade level: 100 -> 0, 0 -> 64 (black),
 // 200 -> -64 (white).
-int fade_level(int32_t percent) {
-    return 64 - std::clamp<int32_t>(percent, 0, 200) * 64 / 100;
-}
+int fade_level(int32_t percent) { return 64 - std::clamp<int32_t>(percent, 0, 200) * 64 / 100; }
 
 bool fade_pending() {
     return now_dacout_r != dacout_r || now_dacout_g != dacout_g || now_dacout_b != dacout_b;
@@ -34,7 +32,7 @@ void set_fade_targets(int r, int g, int b, int speed) {
     if (fade_pending()) mem[fading] = 1;
 }
 
-} // namespace
+}  // namespace
 
 // fade(red, green, blue, speed): the fade runs over the next frames; result 0.
 void _fade(int32_t* a) {
@@ -42,9 +40,7 @@ void _fade(int32_t* a) {
     a[0] = 0;
 }
 
-void _fade_on(int32_t*) {
-    set_fade_targets(0, 0, 0, fade_default_speed);
-}
+void _fade_on(int32_t*) { set_fade_targets(0, 0, 0, fade_default_speed); }
 
 // fade_off: black before it returns, stepping the palette without waiting for frames.
 void _fade_off(int32_t*) {

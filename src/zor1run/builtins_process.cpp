@@ -19,41 +19,31 @@
 
 namespace {
 
-constexpr double radian = 57295.77951; // thousandths of a degree per radian
+constexpr double radian = 57295.77951;  // thousandths of a degree per radian
 
 // Truncation toward zero into an int; values beyond the int range saturate instead of
 // being undefined.
 int32_t trunc_int(double v) {
-    if (!(v > -2147483649.0)) return INT32_MIN; // NaN lands here too
+    if (!(v > -2147483649.0)) return INT32_MIN;  // NaN lands here too
     if (v >= 2147483648.0) return INT32_MAX;
     return int32_t(v);
 }
 
-int32_t wrap_add(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t wrap_sub(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-int32_t wrap_neg(int32_t a) {
-    return int32_t(0u - uint32_t(a));
-}
+int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+int32_t wrap_neg(int32_t a) { return int32_t(0u - uint32_t(a)); }
 
 // A process block named by a game: an address within the process area whose _Id word holds
 // the address itself (the rule of the identifier-check instruction; dead blocks pass).
-bool is_process(int32_t t) {
-    return t >= id_init && t <= id_end && mem[t] == t;
-}
+bool is_process(int32_t t) { return t >= id_init && t <= id_end && mem[t] == t; }
 
 // The angle in radians as the movement functions use it: the angle rounded to single
 // precision, divided in double precision, the quotient rounded to single precision.
-float angle_radians(int32_t a) {
-    return float(double(float(a)) / radian);
-}
+float angle_radians(int32_t a) { return float(double(float(a)) / radian); }
 
 int32_t distx(int32_t a, int32_t d) {
     const float c = float(std::cos(double(angle_radians(a))));
-    return trunc_int(c * float(d)); // single-precision product
+    return trunc_int(c * float(d));  // single-precision product
 }
 int32_t disty(int32_t a, int32_t d) {
     const float s = float(std::sin(double(angle_radians(a))));
@@ -80,7 +70,7 @@ int32_t dist_between(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         dx /= 2;
         dy /= 2;
     }
-    const int32_t sum = dx * dx + dy * dy; // at most 45999 squared: fits
+    const int32_t sum = dx * dx + dy * dy;  // at most 45999 squared: fits
     return trunc_int(n * std::sqrt(double(sum)));
 }
 
@@ -97,9 +87,7 @@ void signal_tree_bounded(int32_t p, int32_t s, int64_t& budget) {
     } while (p != 0);
 }
 
-int64_t block_count() {
-    return int64_t(id_end - id_init) / iloc_len + 2;
-}
+int64_t block_count() { return int64_t(id_end - id_init) / iloc_len + 2; }
 
 // Signal s to block p: status s + 1 (s < 100), or s - 99 for it and all its descendants.
 // Values are not checked: any s stores one of those.
@@ -121,7 +109,7 @@ template <typename Plane> bool shown_by(const Plane (&planes)[10], int32_t cnumb
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void signal_tree(int32_t p, int32_t s) {
     int64_t budget = block_count();
@@ -152,7 +140,7 @@ void _signal(int32_t* a) {
             return;
         }
         apply_signal(target, s);
-        return; // the identifier stays as the result
+        return;  // the identifier stays as the result
     }
     for (int i = id_start; i <= id_end; i += iloc_len)
         if (mem[i + _Status] != status_free && mem[i + _Bloque] == target) apply_signal(i, s);
@@ -198,12 +186,8 @@ void _get_id(int32_t* a) {
     a[0] = 0;
 }
 
-void _get_distx(int32_t* a) {
-    a[0] = distx(a[0], a[1]);
-}
-void _get_disty(int32_t* a) {
-    a[0] = disty(a[0], a[1]);
-}
+void _get_distx(int32_t* a) { a[0] = distx(a[0], a[1]); }
+void _get_disty(int32_t* a) { a[0] = disty(a[0], a[1]); }
 
 // get_angle and get_dist read the block the game names. An identifier that is not a
 // process block is error 141 (the identifier check's error) rather than a read of
@@ -223,12 +207,8 @@ void _get_dist(int32_t* a) {
     a[0] = dist_between(local(id, _X), local(id, _Y), mem[a[0] + _X], mem[a[0] + _Y]);
 }
 
-void _fget_angle(int32_t* a) {
-    a[0] = angle_between(a[0], a[1], a[2], a[3]);
-}
-void _fget_dist(int32_t* a) {
-    a[0] = dist_between(a[0], a[1], a[2], a[3]);
-}
+void _fget_angle(int32_t* a) { a[0] = angle_between(a[0], a[1], a[2], a[3]); }
+void _fget_dist(int32_t* a) { a[0] = dist_between(a[0], a[1], a[2], a[3]); }
 
 // advance(d): moves the caller d units along its own angle; the result is d.
 void _advance(int32_t* a) {
@@ -237,20 +217,14 @@ void _advance(int32_t* a) {
     local(id, _Y) = wrap_add(local(id, _Y), disty(angle, a[0]));
 }
 
-void _rand(int32_t* a) {
-    a[0] = _random(a[0], a[1]);
-}
-void _rand_seed(int32_t* a) {
-    init_rnd(a[0]);
-}
+void _rand(int32_t* a) { a[0] = _random(a[0], a[1]); }
+void _rand_seed(int32_t* a) { init_rnd(a[0]); }
 
 // The most negative value has no positive counterpart and stays as it is.
 void _abs(int32_t* a) {
     if (a[0] < 0) a[0] = wrap_neg(a[0]);
 }
-void _sqrt(int32_t* a) {
-    a[0] = trunc_int(std::sqrt(std::fabs(double(a[0]))));
-}
+void _sqrt(int32_t* a) { a[0] = trunc_int(std::sqrt(std::fabs(double(a[0])))); }
 
 // pow(b, e): b multiplied by itself e - 1 times in wrapping 32-bit arithmetic. Squaring
 // gives the same product modulo 2^32 without e - 1 multiplications for a huge e.

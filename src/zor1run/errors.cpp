@@ -13,6 +13,7 @@
 namespace {
 
 // The messages as written (UTF-8 in this file); they are printed in code page 850.
+// clang-format off
 constexpr std::array<const char*, 56> game_errors_utf8 = {
     "No hay memoria suficiente para ejecutar el juego.",        // 100
     "Llamada a key() con un código de tecla inexistente.",      // 101
@@ -71,11 +72,16 @@ constexpr std::array<const char*, 56> game_errors_utf8 = {
     "Número de color incorrecto (debe ser de 0 a 255).",        // 154
     "El centro está fuera de los límites del gráfico.",         // 155
 };
+// clang-format on
 
 constexpr std::array<const char*, 7> fatal_errors = {
     "",  // 0: silent
-    "Out of memory!", "Too many process!", "Stack overflow!",
-    "DLL not found!", "System font file missed!", "System graphic file missed!",
+    "Out of memory!",
+    "Too many process!",
+    "Stack overflow!",
+    "DLL not found!",
+    "System font file missed!",
+    "System graphic file missed!",
 };
 
 // The few non-ASCII letters of the messages and their code page 850 bytes.
@@ -109,7 +115,8 @@ std::string to_cp850(const char* utf8) {
 const std::array<std::string, 56>& game_errors() {
     static const std::array<std::string, 56> table = [] {
         std::array<std::string, 56> t;
-        for (size_t i = 0; i < t.size(); i++) t[i] = to_cp850(game_errors_utf8[i]);
+        for (size_t i = 0; i < t.size(); i++)
+            t[i] = to_cp850(game_errors_utf8[i]);
         return t;
     }();
     return table;

@@ -102,13 +102,13 @@ void run_slice() {
 #ifdef ZOR_UNCHECKED
 #define ZCHECK(cond, fail) ((void)0)
 #else
-#define ZCHECK(cond, fail)                                                                 \
-    do {                                                                                   \
-        if (__builtin_expect(!(cond), 0)) {                                                \
-            ip = ipl;                                                                      \
-            sp = spl;                                                                      \
-            fail();                                                                        \
-        }                                                                                  \
+#define ZCHECK(cond, fail)                                                                         \
+    do {                                                                                           \
+        if (__builtin_expect(!(cond), 0)) {                                                        \
+            ip = ipl;                                                                              \
+            sp = spl;                                                                              \
+            fail();                                                                                \
+        }                                                                                          \
     } while (0)
 #endif
 #define SYNC() (ip = ipl, sp = spl)
@@ -121,20 +121,20 @@ void run_slice() {
 #define TARGET(k) ZCHECK(uint32_t(k) < uint32_t(imem_max), out_of_range)
 #define T p[spl]
 #define N p[spl - 1]
-#define BINOP(expr)                                                                        \
-    NEED(1);                                                                               \
-    N = (expr);                                                                            \
+#define BINOP(expr)                                                                                \
+    NEED(1);                                                                                       \
+    N = (expr);                                                                                    \
     spl--;
-#define COMPOUND(expr)                                                                     \
-    {                                                                                      \
-        NEED(1);                                                                           \
-        int32_t a = N;                                                                     \
-        ADDR(a);                                                                           \
-        int32_t v = m[a], t = T;                                                           \
-        (void)t;                                                                           \
-        m[a] = (expr);                                                                     \
-        N = m[a];                                                                          \
-        spl--;                                                                             \
+#define COMPOUND(expr)                                                                             \
+    {                                                                                              \
+        NEED(1);                                                                                   \
+        int32_t a = N;                                                                             \
+        ADDR(a);                                                                                   \
+        int32_t v = m[a], t = T;                                                                   \
+        (void)t;                                                                                   \
+        m[a] = (expr);                                                                             \
+        N = m[a];                                                                                  \
+        spl--;                                                                                     \
     }
 
 #if defined(__GNUC__)
@@ -142,11 +142,11 @@ void run_slice() {
 #define ZOR_OP_LABEL(name, nops) &&op_##name,
         ZOR_OPCODES(ZOR_OP_LABEL)
 #undef ZOR_OP_LABEL
-        // Codes 60..255: one-word no-ops.
+    // Codes 60..255: one-word no-ops.
 #define L4 &&op_lnop, &&op_lnop, &&op_lnop, &&op_lnop,
 #define L16 L4 L4 L4 L4
 #define L64 L16 L16 L16 L16
-        L64 L64 L64 L4  // 196 entries
+            L64 L64 L64 L4  // 196 entries
 #undef L64
 #undef L16
 #undef L4
@@ -413,10 +413,10 @@ dispatch:
     // Frame boundaries and returns. At the top of the stack: the return address, the
     // creator's identifier, then the n arguments of the call.
     {
-        int32_t value;   // the call's value
+        int32_t value;  // the call's value
         int32_t nargs;
-        bool is_frame;   // FRAME: _IdScan, _BlScan and _IP are updated
-        bool by_percent; // FRAME(n)
+        bool is_frame;    // FRAME: _IdScan, _BlScan and _IP are updated
+        bool by_percent;  // FRAME(n)
 
         CASE(lfrm)
         nargs = m[ipl++];
@@ -449,7 +449,7 @@ dispatch:
         is_frame = false;
         by_percent = false;
 
-    unwind: {
+    unwind : {
         if (is_frame) {
             local(id, _IdScan) = 0;
             local(id, _BlScan) = 0;
@@ -484,13 +484,12 @@ dispatch:
     }
 
 #if !defined(__GNUC__)
-    }
+}
 #endif
 
-slice_end:
-    SYNC();
-    if (mark_executed) local(ide, _Executed) = 1;
-    id = ide;
+slice_end : SYNC();
+if (mark_executed) local(ide, _Executed) = 1;
+id = ide;
 
 #undef ZCHECK
 #undef SYNC

@@ -12,6 +12,7 @@ int fixed_reloj = 0;
 
 // Every built-in by number: language name, argument count, routine (null while the
 // service behind it is not built: the call then keeps the convention and does nothing).
+// clang-format off
 #define ZOR_BUILTINS(X)  \
     X(0, signal, 2, _signal) \
     X(1, key, 1, _key) \
@@ -91,6 +92,7 @@ int fixed_reloj = 0;
     X(75, unload_map, 1, unload_map) \
     X(76, unload_fnt, 1, unload_fnt) \
     X(77, set_volume, 0, nullptr)
+// clang-format on
 
 const BuiltinEntry builtins[78] = {
 #define ZOR_BUILTIN_ENTRY(num, name, nargs, routine) {#name, nargs, routine},

@@ -15,8 +15,8 @@ using Builtin = void (*)(int32_t* a);
 struct BuiltinEntry {
     const char* name;  // the language's name, used by error reports
     int nargs;
-    Builtin routine;   // null while the service behind it is not built: the call keeps
-                       // the convention and returns its first argument (or 0)
+    Builtin routine;  // null while the service behind it is not built: the call keeps
+                      // the convention and returns its first argument (or 0)
 };
 
 extern const BuiltinEntry builtins[78];

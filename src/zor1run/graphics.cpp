@@ -45,16 +45,14 @@ uint8_t* graphic_lookup(int file, int graph) {
 namespace {
 
 // Products and sums on 32-bit words wrap as the game's arithmetic does.
-int32_t wrap(int64_t v) {
-    return int32_t(v);
-}
+int32_t wrap(int64_t v) { return int32_t(v); }
 int saturate(double v) {
-    if (!(v > double(INT_MIN))) return INT_MIN; // NaN too
+    if (!(v > double(INT_MIN))) return INT_MIN;  // NaN too
     if (v >= double(INT_MAX)) return INT_MAX;
     return int(v);
 }
 
-} // namespace
+}  // namespace
 
 void define_region(int32_t* a) {
     // In 64 bits: the sums of outside values must not overflow before the checks.
@@ -80,9 +78,7 @@ void _xput(int32_t* a) {
     put_sprite(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], copia2, vga_an, vga_al);
 }
 
-void _put(int32_t* a) {
-    put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al);
-}
+void _put(int32_t* a) { put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al); }
 
 void put_screen(int32_t* a) {
     uint8_t* record = graphic_lookup(a[0], a[1]);
@@ -228,6 +224,4 @@ void get_real_point(int32_t* a) {
     mem_at(a[2]) = Y;
 }
 
-void clear_screen(int32_t*) {
-    std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
-}
+void clear_screen(int32_t*) { std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al)); }

@@ -18,7 +18,7 @@ constexpr int image_skip = 8819;   // bytes before the image in a game file, not
 constexpr int long_pila = 2048;  // highest `sp` allowed after a call's linkage
 constexpr int max_exp = 512;
 constexpr int pila_max = long_pila + max_exp + 64;  // 2624 entries of `pila`
-constexpr int pila_base = 64;  // `sp` at the start of every slice
+constexpr int pila_base = 64;                       // `sp` at the start of every slice
 
 constexpr int max_fpgs = 64;
 constexpr int max_fonts = 32;
@@ -28,15 +28,15 @@ constexpr int max_builtins = 78;
 
 // Header words the run-time reads.
 enum HeaderWord : int {
-    hdr_mode = 0,       // 0 game with sound, 1 without; bit 0x80 trace flag
-    hdr_start = 1,      // code address of the main process
-    hdr_iloc = 2,       // local template address
-    hdr_private = 5,    // private local words per block
-    hdr_pub_len = 6,    // public local words per block, predefined ones included
-    hdr_itxt = 7,       // text area address
-    hdr_txt_len = 8,    // text area words
-    hdr_code_start = 9, // compiler-owned: first code word (written by zorasm, for listings)
-    hdr_code_end = 10,  // compiler-owned: first word after the code
+    hdr_mode = 0,        // 0 game with sound, 1 without; bit 0x80 trace flag
+    hdr_start = 1,       // code address of the main process
+    hdr_iloc = 2,        // local template address
+    hdr_private = 5,     // private local words per block
+    hdr_pub_len = 6,     // public local words per block, predefined ones included
+    hdr_itxt = 7,        // text area address
+    hdr_txt_len = 8,     // text area words
+    hdr_code_start = 9,  // compiler-owned: first code word (written by zorasm, for listings)
+    hdr_code_end = 10,   // compiler-owned: first word after the code
 };
 
 // Predefined global areas.
@@ -45,7 +45,7 @@ constexpr int scroll_addr = 48;  // _scroll[10], 10 words each
 constexpr int m7_addr = 148;     // _m7[10], 7 words each
 constexpr int joy_addr = 218;    // _joy, 8 words
 constexpr int setup_addr = 226;  // _setup, 8 words
-constexpr int end_struct = 234; // timer(0) .. timer(9), then text_z .. fps
+constexpr int end_struct = 234;  // timer(0) .. timer(9), then text_z .. fps
 constexpr int timer_addr = end_struct;
 constexpr int text_z = end_struct + 10;
 constexpr int fading = end_struct + 11;
@@ -136,6 +136,7 @@ enum ProcessStatus : int {
 // it. Columns: name, number of operand words, effect.
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 #define ZOR_OPCODES(X)                                                                     \
     X(lnop, 0)  /* nothing */                                                              \
     X(lcar, 1)  /* push k */                                                               \
@@ -197,6 +198,7 @@ enum ProcessStatus : int {
     X(lext, 1)  /* call plug-in function k */                                              \
     X(lchk, 0)  /* check that T is a process identifier */                                 \
     X(ldbg, 0)  /* nothing */
+// clang-format on
 
 // In a namespace of their own: some names (ldiv) are also C library functions.
 namespace op {

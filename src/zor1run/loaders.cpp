@@ -31,13 +31,9 @@ int32_t rd32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                    uint32_t(p[3]) << 24);
 }
-int rd16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
+int rd16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-bool side_ok(int64_t v) {
-    return v >= 1 && v <= max_graphic_side;
-}
+bool side_ok(int64_t v) { return v >= 1 && v <= max_graphic_side; }
 
 // The loaders' hooks take the image and its length.
 using FileHook = void (*)(uint8_t* image, int len);
@@ -94,7 +90,7 @@ void recolour_system_font() {
     last_c1 = c1;
 }
 
-} // namespace
+}  // namespace
 
 bool res_magic(const uint8_t* p, size_t len, ResKind kind) {
     return len >= res_header && std::memcmp(p, magic[int(kind)], 7) == 0;
@@ -123,7 +119,7 @@ int check_fpg_image(const uint8_t* p, size_t len) {
     while (off < len) {
         if (len - off < 4) return 106;
         const int32_t code = rd32(p + off);
-        if (code < 1 || code >= fpg_graphics) break; // the end of the records
+        if (code < 1 || code >= fpg_graphics) break;  // the end of the records
         if (len - off < size_t(grf_header)) return 106;
         const uint8_t* r = p + off;
         const int64_t length = rd32(r + 4), an = rd32(r + 4 * grf_word_an),
@@ -151,7 +147,7 @@ int check_fnt_image(const uint8_t* p, size_t len) {
         const int64_t ancho = rd32(t), alto = rd32(t + 4), incy = rd32(t + 8),
                       offset = rd32(t + 12);
         if (ancho < 0) return 115;
-        if (ancho == 0) continue; // no glyph: nothing of it is drawn
+        if (ancho == 0) continue;  // no glyph: nothing of it is drawn
         if (!side_ok(ancho) || !side_ok(alto) || incy < 0 || incy > max_graphic_side) return 115;
         if (offset < 0 || offset + ancho * alto > int64_t(len)) return 115;
     }
@@ -163,7 +159,7 @@ void enter_fpg(uint8_t** table, uint8_t* image, size_t len) {
     while (off < len) {
         const int32_t code = rd32(image + off);
         if (code < 1 || code >= fpg_graphics) break;
-        table[code] = image + off; // a later record with the same code replaces this one
+        table[code] = image + off;  // a later record with the same code replaces this one
         off += size_t(rd32(image + off + 4));
     }
 }
@@ -245,7 +241,7 @@ void load_fpg(int32_t* a) {
     uint8_t** table =
         n == 0 ? g[0].grf : static_cast<uint8_t**>(std::malloc(fpg_graphics * sizeof(uint8_t*)));
     if (!table) return e(100);
-    std::memset(table, 0, fpg_graphics * sizeof(uint8_t*)); // file 0 keeps its maps
+    std::memset(table, 0, fpg_graphics * sizeof(uint8_t*));  // file 0 keeps its maps
     auto drop_table = [&] {
         if (n != 0) std::free(table);
     };
@@ -343,7 +339,7 @@ void unload_fpg(int32_t* a) {
         std::free(g[file].grf);
         g[file].grf = nullptr;
     } else {
-        std::memset(g[0].grf, 0, fpg_graphics * sizeof(uint8_t*)); // maps stay
+        std::memset(g[0].grf, 0, fpg_graphics * sizeof(uint8_t*));  // maps stay
     }
 }
 

@@ -8,19 +8,19 @@
 #include "resources.h"
 
 // File layouts.
-constexpr int res_header = 8;     // "pal"/"fpg"/"map"/"fnt", 1A 0D 0A 00, one free byte
-constexpr int pal_palette = 8;    // palette offset in PAL, FPG and FNT files
-constexpr int map_palette = 48;   // palette offset in MAP files
-constexpr int pal_read = 1352;    // bytes load_pal reads
-constexpr int fpg_records = 1352; // first graphic record of an FPG
+constexpr int res_header = 8;      // "pal"/"fpg"/"map"/"fnt", 1A 0D 0A 00, one free byte
+constexpr int pal_palette = 8;     // palette offset in PAL, FPG and FNT files
+constexpr int map_palette = 48;    // palette offset in MAP files
+constexpr int pal_read = 1352;     // bytes load_pal reads
+constexpr int fpg_records = 1352;  // first graphic record of an FPG
 constexpr int map_width = 8, map_height = 10, map_npuntos = 1392, map_points = 1394;
-constexpr int map_record = 1330; // a map's graphic record starts this far into its image
-constexpr int fnt_table = 1356;  // 256 glyph records of four int32
+constexpr int map_record = 1330;  // a map's graphic record starts this far into its image
+constexpr int fnt_table = 1356;   // 256 glyph records of four int32
 constexpr int fnt_min = fnt_table + 256 * 16;
 constexpr int max_graphic_side = 32768;
 constexpr int max_maps = file0_graphics - fpg_graphics;
 
-extern int hacer_fade; // a palette switch faded out; a fade-in is due
+extern int hacer_fade;  // a palette switch faded out; a fade-in is due
 
 enum class ResKind { pal, fpg, map, fnt };
 // True when the first seven bytes of `p` are the header of `kind`.

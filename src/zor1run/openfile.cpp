@@ -15,9 +15,7 @@ int file_len = 0;
 
 namespace {
 
-FILE* fopen_rb(const char* path) {
-    return std::fopen(path, "rb");
-}
+FILE* fopen_rb(const char* path) { return std::fopen(path, "rb"); }
 
 std::string upper(std::string s) {
     strupr(s.data());
@@ -34,7 +32,7 @@ std::string under(const std::string& e, const std::string& rest) {
     return rest[0] == '/' ? e + rest : e + "/" + rest;
 }
 
-} // namespace
+}  // namespace
 
 FILE* (*open_attempt)(const char* path) = fopen_rb;
 
@@ -51,9 +49,9 @@ FILE* open_file(char* name) {
         const std::string bare = std::string(fname) + ext;
         const std::string in_e = under(e, name);
         const std::string attempts[] = {
-            name,                                               // as given
-            in_e,           upper(in_e),                        // under the extension's folder
-            bare,           upper(bare),           lower(bare), // bare, in the current folder
+            name,                                                // as given
+            in_e,           upper(in_e),                         // under the extension's folder
+            bare,           upper(bare),           lower(bare),  // bare, in the current folder
             under(e, bare), lower(under(e, bare)),
         };
         for (const std::string& path : attempts) {

@@ -7,9 +7,9 @@
 
 #include "osdep.h"
 
-extern char full[_MAX_PATH + 1]; // the path last tried; empty after a failed search
-extern FILE* es;                 // the stream being loaded
-extern int file_len;             // size of the file being loaded
+extern char full[_MAX_PATH + 1];  // the path last tried; empty after a failed search
+extern FILE* es;                  // the stream being loaded
+extern int file_len;              // size of the file being loaded
 
 // Opens `name` for reading (see openfile.cpp for the order); rewrites every "\" in it to
 // "/" in place. Null when no attempt succeeds; "failed <name>" is printed then.

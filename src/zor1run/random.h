@@ -7,6 +7,6 @@
 // little-endian words. All zero at start; only rand_seed seeds it.
 extern uint8_t seed[128];
 
-uint8_t rnd();                             // one random byte
-int32_t _random(int32_t min, int32_t max); // random integer in [min, max] (either order)
-void init_rnd(int32_t n);                  // every word of the state = n, then 2048 draws
+uint8_t rnd();                              // one random byte
+int32_t _random(int32_t min, int32_t max);  // random integer in [min, max] (either order)
+void init_rnd(int32_t n);                   // every word of the state = n, then 2048 draws

@@ -5,8 +5,8 @@
 
 // Field order as plug-ins see it: x0, x1, y0, y1.
 struct t_region {
-    int x0, x1; // first column, one past the last
-    int y0, y1; // first row, one past the last
+    int x0, x1;  // first column, one past the last
+    int y0, y1;  // first row, one past the last
 };
 extern t_region region[max_region];
 

@@ -35,13 +35,12 @@ int pointer_x0 = 0, pointer_y0 = 0, pointer_x1 = -1, pointer_y1 = 0;  // pointer
 
 int count_keys() {
     int n = 0;
-    for (uint8_t k : kbdFLAGS) n += k != 0;
+    for (uint8_t k : kbdFLAGS)
+        n += k != 0;
     return n;
 }
 int mouse_sum() { return mouse->x + mouse->y + mouse->left + mouse->right + mouse->middle; }
-int joy_sum() {
-    return joy->button1 + joy->button2 + joy->left + joy->right + joy->up + joy->down;
-}
+int joy_sum() { return joy->button1 + joy->button2 + joy->left + joy->right + joy->up + joy->down; }
 
 // Runs the screen saver of a plug-in until any input differs from the last frame start.
 void screen_saver() {
@@ -96,7 +95,8 @@ void mark_boxes() {
         if (mem[i + _x1] != -1) mark_box(mem[i + _x0], mem[i + _y0], mem[i + _x1], mem[i + _y1]);
     for (int n = 0; n < 10; n++) {
         if (im7[n].on) volcado_parcial(im7[n].x, im7[n].y, im7[n].an, im7[n].al);
-        if (iscroll[n].on) volcado_parcial(iscroll[n].x, iscroll[n].y, iscroll[n].an, iscroll[n].al);
+        if (iscroll[n].on)
+            volcado_parcial(iscroll[n].x, iscroll[n].y, iscroll[n].an, iscroll[n].al);
     }
     if (pointer_x1 != -1) mark_box(pointer_x0, pointer_y0, pointer_x1, pointer_y1);
     for (const t_texto& t : texto)
@@ -230,8 +230,8 @@ void frame_start() {
     }
 
     for (int t = 0; t < 10; t++)
-        mem[timer_addr + t] = int32_t(uint32_t(mem[timer_addr + t]) +
-                                      uint32_t(get_reloj() - ultimo_reloj));
+        mem[timer_addr + t] =
+            int32_t(uint32_t(mem[timer_addr + t]) + uint32_t(get_reloj() - ultimo_reloj));
 
     int now = get_reloj();
     if (now > ultimo_reloj) {
@@ -267,7 +267,8 @@ void frame_start() {
         freloj += ireloj;
     }
 
-    for (int i = id_start; i <= id_end; i += iloc_len) mem[i + _Executed] = 0;
+    for (int i = id_start; i <= id_end; i += iloc_len)
+        mem[i + _Executed] = 0;
     id_old = id_start;
 
     readmouse();

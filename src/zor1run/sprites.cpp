@@ -130,11 +130,9 @@ void draw_graphic(const grafico& gr, int x, int y, int angle, int size, int flag
         sp_escalado(gr.pixels, x, y, gr.an, gr.al, xg, yg, size, flags);
 }
 
-int saturate(int64_t v) {
-    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
+int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-} // namespace
+}  // namespace
 
 void sp_normal(uint8_t* p, int x, int y, int an, int al, int flags) {
     blits[flags & 7](p, an, al, copia + ptrdiff_t(y) * vga_an + x, an, al, 0, 0);
@@ -201,7 +199,7 @@ void save_region() {
 }
 
 void pinta_sprite() {
-    int32_t* p = &mem[ide]; // ide is a process block chosen by the frame cycle
+    int32_t* p = &mem[ide];  // ide is a process block chosen by the frame cycle
 
     // A view table chooses the graphic by angle; the angle then never rotates it.
     const bool views = p[_XGraph] > 0;
@@ -218,7 +216,7 @@ void pinta_sprite() {
         if (view >= m) view = 0;
         int32_t graph = mem[t + 1 + view];
         if (graph < 0) {
-            graph = int32_t(-int64_t(graph)); // INT_MIN stays negative: not drawn below
+            graph = int32_t(-int64_t(graph));  // INT_MIN stays negative: not drawn below
             p[_Flags] |= flag_hmirror;
         }
         p[_Graph] = graph;

@@ -7,17 +7,17 @@
 // Sprite flags.
 constexpr int flag_hmirror = 1;
 constexpr int flag_vmirror = 2;
-constexpr int flag_ghost = 4; // write ghost[target * 256 + source] instead of the source
+constexpr int flag_ghost = 4;  // write ghost[target * 256 + source] instead of the source
 
-extern int clipx0, clipx1, clipy0, clipy1; // clip window; x1 and y1 exclusive
-extern int x0s, y0s, x1s, y1s;             // box of the last graphic drawn, inclusive
+extern int clipx0, clipx1, clipy0, clipy1;  // clip window; x1 and y1 exclusive
+extern int x0s, y0s, x1s, y1s;              // box of the last graphic drawn, inclusive
 
 // The replacement drawer a plug-in may export as "put_sprite".
 using PutSpriteFn = void (*)(uint8_t* pixels, int x, int y, int an, int al, int xg, int yg,
                              int angle, int size, int flags);
 
-void pinta_sprite(); // draws process ide into copia, then save_region
-void save_region();  // the drawn box, clamped to the clip window, into _x0.._y1
+void pinta_sprite();  // draws process ide into copia, then save_region
+void save_region();   // the drawn box, clamped to the clip window, into _x0.._y1
 void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg,
                 uint8_t* buffer, int buffer_an, int buffer_al);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double radian = 57295.77951; // thousandths of a degree per radian
+constexpr double radian = 57295.77951;  // thousandths of a degree per radian
 
 // Texture corners in the order 0 (0, 0), 1 (an - 1, 0), 2 (an - 1, al - 1), 3 (0, al - 1):
 // whether each sits on the graphic's right (u) and bottom (v) side.
@@ -32,12 +32,12 @@ void scan_run(uint8_t* dst, int count, const uint8_t* pixels, int an, int gx, in
 // One edge walk of the quadrilateral: the corner it left, the corner it heads for, and its
 // position, texture position and per-row steps.
 struct Chain {
-    int dir; // -1: left chain (corners backwards), +1: right chain
+    int dir;  // -1: left chain (corners backwards), +1: right chain
     int from, to;
     int64_t x, xs, gx, gxs, gy, gys;
 };
 
-} // namespace
+}  // namespace
 
 void sp_scan(uint8_t* dst, int n, const uint8_t* pixels, int an, int gx0, int gy0, int gx1,
              int gy1) {

@@ -79,8 +79,7 @@ PackedTrailer read_trailer(const char* path) {
         std::printf("datsize: %d\n", t.datsize);
         std::printf("[%c][%c]\n", tail[8], tail[9]);
         // Sizes that do not fit the file cannot be a packed game: run as a plain run-time.
-        if (t.exesize < 0 || t.datsize < 0 ||
-            int64_t(t.exesize) + t.datsize + 10 > int64_t(size))
+        if (t.exesize < 0 || t.datsize < 0 || int64_t(t.exesize) + t.datsize + 10 > int64_t(size))
             t = {};
     } else {
         std::printf("failed: %c%c\n", tail[8], tail[9]);
@@ -94,7 +93,8 @@ void alloc_mem() {
     mem = static_cast<int32_t*>(std::calloc(size_t(imem_max + mem_guard), sizeof(int32_t)));
     if (!mem) exer(1);
     // The guard words decode as one-word no-ops, which stop execution that runs off the end.
-    for (int i = imem_max; i < imem_max + mem_guard; i++) mem[i] = 0xFF;
+    for (int i = imem_max; i < imem_max + mem_guard; i++)
+        mem[i] = 0xFF;
 }
 
 bool load_image(const char* path, int32_t exesize, int32_t datsize) {
@@ -114,7 +114,8 @@ bool load_image(const char* path, int32_t exesize, int32_t datsize) {
     int words = 0;
     size_t got;
     while (words < imem_max && (got = std::fread(buf, 4, sizeof buf / 4, f)) > 0) {
-        for (size_t i = 0; i < got && words < imem_max; i++) mem[words++] = read_le32(buf + 4 * i);
+        for (size_t i = 0; i < got && words < imem_max; i++)
+            mem[words++] = read_le32(buf + 4 * i);
     }
     std::fclose(f);
     return true;
@@ -144,7 +145,8 @@ bool check_header() {
 
 void crea_cuad() {
     for (int a = 0; a < 64; a++)
-        for (int i = 0; i < 64; i++) cuad[a][i] = (a - i) * (a - i);
+        for (int i = 0; i < 64; i++)
+            cuad[a][i] = (a - i) * (a - i);
 }
 
 void inicializacion() {
@@ -158,7 +160,8 @@ void inicializacion() {
     if (cfg) {
         unsigned char b[32];
         size_t got = std::fread(b, 1, sizeof b, cfg);
-        for (size_t w = 0; w < got / 4; w++) mem[setup_addr + int(w)] = read_le32(b + 4 * w);
+        for (size_t w = 0; w < got / 4; w++)
+            mem[setup_addr + int(w)] = read_le32(b + 4 * w);
         std::fclose(cfg);
     } else {
         setup->master = setup->sound_fx = setup->cd_audio = 15;
@@ -259,7 +262,8 @@ void mainloop() {
     frame_start();
     old_dump_type = mem[dump_type];
     old_restore_type = mem[restore_type];
-    do exec_process();
+    do
+        exec_process();
     while (ide != 0);
     frame_end();
     frames_run++;

@@ -9,11 +9,11 @@ struct RunOptions {
     bool headless = false;     // SDL's dummy video and audio drivers
     bool fixed_clock = false;  // every frame starts exactly on time
     bool no_splash = false;
-    int frames = -1;           // end in order after this many frames; -1 = no limit
-    std::string dump_dir;      // write every presented frame as a BMP here
-    int scale = 1;             // window = screen mode x scale
+    int frames = -1;       // end in order after this many frames; -1 = no limit
+    std::string dump_dir;  // write every presented frame as a BMP here
+    int scale = 1;         // window = screen mode x scale
     bool fullscreen = false;
-    std::string game;          // the game image, "" when none was named
+    std::string game;  // the game image, "" when none was named
 };
 extern RunOptions options;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int glyph_table_offset = 1356; // bytes from the start of a font image
+constexpr int glyph_table_offset = 1356;  // bytes from the start of a font image
 
 // Where each anchor code puts the line's top-left corner: the part of the width and of the
 // height (in halves) taken from the anchor point.
@@ -125,12 +125,10 @@ int font_number(const uint8_t* image) {
     return -1;
 }
 
-int clamp_int(int64_t v) {
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int clamp_int(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 void draw_text(t_texto& t) {
-    t.an = 0; // not refreshed on screen unless drawn
+    t.an = 0;  // not refreshed on screen unless drawn
     const int k = font_number(t.font);
     if (k < 0 || !mem_ok(t.ptr)) return;
 
@@ -153,7 +151,7 @@ void draw_text(t_texto& t) {
     const int64_t an = string_width(f, s, len);
 
     int64_t x = t.x, y = t.y;
-    if (t.centro >= 0 && t.centro <= 8) { // other codes leave the anchor as it is
+    if (t.centro >= 0 && t.centro <= 8) {  // other codes leave the anchor as it is
         x -= (an * anchors[t.centro].x_halves) >> 1;
         y -= (int64_t(al) * anchors[t.centro].y_halves) >> 1;
     }
@@ -165,7 +163,7 @@ void draw_text(t_texto& t) {
     draw_line(f, s, len, x, y, al);
 }
 
-} // namespace
+}  // namespace
 
 void texn(const uint8_t* p, int x, int y, int an, int al) {
     uint8_t* dst = copia + int64_t(y) * vga_an + x;
@@ -174,9 +172,7 @@ void texn(const uint8_t* p, int x, int y, int an, int al) {
             if (p[c]) dst[c] = p[c];
 }
 
-void texc(const uint8_t* p, int x, int y, int an, int al) {
-    clip_copy(p, x, y, an, al);
-}
+void texc(const uint8_t* p, int x, int y, int an, int al) { clip_copy(p, x, y, an, al); }
 
 void pinta_textos() {
     for (t_texto& t : texto)

@@ -10,12 +10,10 @@ t_texto texto[max_textos] = {};
 
 namespace {
 
-constexpr int first_text = 1; // entry 0 is never used
+constexpr int first_text = 1;  // entry 0 is never used
 constexpr int last_text = max_textos - 1;
 
-bool text_id_ok(int32_t n) {
-    return n >= first_text && n <= last_text;
-}
+bool text_id_ok(int32_t n) { return n >= first_text && n <= last_text; }
 
 // write and write_int: a[0] font, a[1] x, a[2] y, a[3] centre code, a[4] where.
 void register_text(int32_t* a, int tipo, int32_t ptr) {
@@ -46,17 +44,13 @@ void register_text(int32_t* a, int tipo, int32_t ptr) {
     a[0] = n;
 }
 
-} // namespace
+}  // namespace
 
 // write(font, x, y, centre, text): the text is read from the text area at each frame.
-void _write(int32_t* a) {
-    register_text(a, 0, int32_t(uint32_t(itxt) + uint32_t(a[4])));
-}
+void _write(int32_t* a) { register_text(a, 0, int32_t(uint32_t(itxt) + uint32_t(a[4]))); }
 
 // write_int(font, x, y, centre, &variable): shows the variable's current value.
-void _write_int(int32_t* a) {
-    register_text(a, 1, a[4]);
-}
+void _write_int(int32_t* a) { register_text(a, 1, a[4]); }
 
 // delete_text(n): frees entry n, or every entry for n = 0. The identifier stays the result.
 void _delete_text(int32_t* a) {

@@ -109,9 +109,7 @@ TEST(Cli, ModeWordRules) {
         TempDir dir;
         RunResult r = run_game(dir, patched_image(exits_with_7, hdr_mode, c.mode));
         EXPECT_EQ(r.status, c.status);
-        if (c.tail) {
-            EXPECT_TRUE(ends_with(r.out, c.tail)) << r.out;
-        }
+        if (c.tail) { EXPECT_TRUE(ends_with(r.out, c.tail)) << r.out; }
     }
 }
 
@@ -169,7 +167,8 @@ TEST(Cli, RunTimeErrorReportEndsWithStatusOne) {
     TempDir dir;
     RunResult r = run_game(dir, image_bytes("main:\n lcar 12\n lchk\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.out, "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido."))
+    EXPECT_TRUE(
+        ends_with(r.out, "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido."))
         << r.out;
 }
 
@@ -198,8 +197,8 @@ TEST(Cli, PackedExecutableRunsItsOwnGame) {
     RunResult r = run_packed(dir, packed(game, "", int32_t(game.size())),
                              {"--headless", "--no-splash", "--fixed-clock", "other.zx"});
     EXPECT_EQ(r.status, 7);
-    EXPECT_NE(r.out.find("Found exe\ndata and exe packed\nexesize: " +
-                         std::to_string(game.size()) + "\ndatsize: 0\n[D][X]\n"),
+    EXPECT_NE(r.out.find("Found exe\ndata and exe packed\nexesize: " + std::to_string(game.size()) +
+                         "\ndatsize: 0\n[D][X]\n"),
               std::string::npos)
         << r.out;
 }

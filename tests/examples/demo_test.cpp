@@ -21,12 +21,14 @@ struct Frame {
     uint8_t at(int x, int y) const { return pixels[size_t(y) * w + x]; }
     int count(uint8_t c) const {
         int n = 0;
-        for (uint8_t p : pixels) n += p == c;
+        for (uint8_t p : pixels)
+            n += p == c;
         return n;
     }
     int brightness() const {  // sum of the palette's components
         int s = 0;
-        for (uint8_t v : palette) s += v;
+        for (uint8_t v : palette)
+            s += v;
         return s;
     }
 };
@@ -72,7 +74,8 @@ TEST(Examples, GemChasePlaysItselfAndFadesOut) {
     // 15 seconds of self-play (frame 273 starts at 1501 hundredths), then the fade-out at
     // 4 levels a frame (16 frames) before exit.
     int frames = 0;
-    while (std::filesystem::exists(frame_path(dir, frames))) frames++;
+    while (std::filesystem::exists(frame_path(dir, frames)))
+        frames++;
     EXPECT_EQ(frames, 289);
 
     const Frame first = read_frame(frame_path(dir, 0));

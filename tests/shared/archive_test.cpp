@@ -57,9 +57,7 @@ Bytes read_stream(FILE* f) {
     return b;
 }
 
-Bytes content(const char* s) {
-    return Bytes(s, s + std::strlen(s));
-}
+Bytes content(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
 // Looks `name` up quietly; the bytes of the stream, or "none".
 std::string lookup(const char* name) {
@@ -87,13 +85,13 @@ TEST(Archive, FindsMembersByBothTriesInDataZorAndInAPackedExecutable) {
         const char* found;
     };
     const Case cases[] = {
-        {"Hero.FPG", "hero-in-fpg"},      // second try: fpg/hero.fpg
-        {"FPG\\HERO.FPG", "hero-in-fpg"}, // the folder asked for does not matter
+        {"Hero.FPG", "hero-in-fpg"},       // second try: fpg/hero.fpg
+        {"FPG\\HERO.FPG", "hero-in-fpg"},  // the folder asked for does not matter
         {"x/hero.fpg", "hero-in-fpg"},
-        {"ABC.PAL", "abc-at-root"}, // first try, ignoring case
-        {"sub/deep.fnt", "none"},   // folders of members must match whole
+        {"ABC.PAL", "abc-at-root"},  // first try, ignoring case
+        {"sub/deep.fnt", "none"},    // folders of members must match whole
         {"deep.fnt", "none"},
-        {"empty.dat", "none"}, // a member of 0 bytes counts as not found
+        {"empty.dat", "none"},  // a member of 0 bytes counts as not found
         {"missing.map", "none"},
     };
     const std::vector<std::pair<std::string, Bytes>> files = {
@@ -146,7 +144,7 @@ TEST(Archive, TheRequestIsRewrittenAndTheLookupReported) {
 TEST(Archive, NoArchiveAndDamagedArchivesFindNothing) {
     struct Case {
         const char* name;
-        size_t keep; // bytes of the archive kept; 0 = no archive at all
+        size_t keep;  // bytes of the archive kept; 0 = no archive at all
         bool embedded;
     };
     const Case cases[] = {
@@ -207,4 +205,4 @@ TEST(Archive, LoadFpgFromAPackedExecutable) {
     datastartpos = 0;
 }
 
-} // namespace
+}  // namespace

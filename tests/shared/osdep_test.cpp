@@ -63,7 +63,7 @@ TEST(Osdep, Itoa) {
         {-7, 10, "-7"},
         {INT_MIN, 10, "-2147483648"},
         {INT_MAX, 10, "2147483647"},
-        {123456, 3, "123"}, // at most radix digits
+        {123456, 3, "123"},  // at most radix digits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -90,9 +90,9 @@ TEST(Osdep, DirectorySearch) {
     EXPECT_EQ(search("*.SO", _A_NORMAL),
               (std::vector<std::string>{"..odd.so", "LIB.SO", "Lib.So", "lib.so"}));
     EXPECT_EQ(search("*", _A_SUBDIR), (std::vector<std::string>{"../", "sub/", "x.so/"}));
-    EXPECT_TRUE(search("sub", _A_SUBDIR).empty()); // directories need a "*" in the mask
+    EXPECT_TRUE(search("sub", _A_SUBDIR).empty());  // directories need a "*" in the mask
     EXPECT_TRUE(search("*.pcx", _A_NORMAL).empty());
-    EXPECT_TRUE(search("*", 2).empty()); // other attributes select nothing
+    EXPECT_TRUE(search("*", 2).empty());  // other attributes select nothing
 }
 
-} // namespace
+}  // namespace

@@ -33,7 +33,8 @@ std::vector<int32_t> assemble_or_fail(std::string_view source) {
 
 Game::Game(std::string_view source) {
     std::vector<int32_t> words = assemble_or_fail(source);
-    for (const auto& [name, value] : last_symbols) symbols_.emplace_back(name, value);
+    for (const auto& [name, value] : last_symbols)
+        symbols_.emplace_back(name, value);
     load(words);
 }
 

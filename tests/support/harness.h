@@ -23,7 +23,7 @@ std::vector<int32_t> assemble_or_fail(std::string_view source);
 // A game loaded into the run-time's globals, set up as start-up does, with a fixed clock
 // and no display. Errors and exit end in GameExit instead of ending the test program.
 class Game {
-public:
+  public:
     explicit Game(std::string_view source);
     explicit Game(const std::vector<int32_t>& words);
 
@@ -42,7 +42,7 @@ public:
     // Every alive-or-not process slot with a non-free status, in block order.
     std::vector<int> processes() const;
 
-private:
+  private:
     void load(const std::vector<int32_t>& words);
     std::vector<int32_t> words_;
     std::vector<std::pair<std::string, int32_t>> symbols_;
@@ -54,8 +54,7 @@ struct Ended {
     int status = 0;
     std::string output;
 };
-template <class F>
-Ended capture_end(F&& body);
+template <class F> Ended capture_end(F&& body);
 
 }  // namespace zortest
 

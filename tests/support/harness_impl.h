@@ -4,8 +4,7 @@
 
 namespace zortest {
 
-template <class F>
-Ended capture_end(F&& body) {
+template <class F> Ended capture_end(F&& body) {
     Ended r;
     testing::internal::CaptureStdout();
     try {

@@ -21,9 +21,7 @@ inline void put16(Bytes& b, size_t at, int v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
 }
-inline void append32(Bytes& b, int32_t v) {
-    put32(b, b.size(), v);
-}
+inline void append32(Bytes& b, int32_t v) { put32(b, b.size(), v); }
 
 inline Bytes header(const char* kind, size_t size) {
     Bytes b(size, 0);
@@ -57,7 +55,7 @@ struct Graphic {
     int32_t code;
     int32_t an, al;
     std::vector<std::pair<int, int>> points;
-    Bytes pixels; // an * al, row by row
+    Bytes pixels;  // an * al, row by row
 };
 
 // A w x h graphic whose pixel (x, y) is base + y * w + x (wrapping at 256).
@@ -146,4 +144,4 @@ inline Bytes read_file(const std::string& path) {
     return b;
 }
 
-} // namespace fixtures
+}  // namespace fixtures

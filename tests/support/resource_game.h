@@ -13,20 +13,18 @@
 #include <unistd.h>
 
 #include "errors.h"
+#include "harness.h"
 #include "inter.h"
 #include "palette.h"
 #include "planes.h"
 #include "resources.h"
-#include "harness.h"
 #include "run.h"
 #include "startup.h"
 
 namespace fixtures {
 
 using zortest::GameExit;
-inline void throwing_exit(int status) {
-    throw GameExit(status);
-}
+inline void throwing_exit(int status) { throw GameExit(status); }
 
 // A fresh folder made current for the test's lifetime.
 using TempDir = zortest::ScratchCwd;
@@ -89,4 +87,4 @@ class ResourceGame {
     int32_t next_text_ = 0;
 };
 
-} // namespace fixtures
+}  // namespace fixtures

@@ -28,7 +28,8 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& c
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -37,7 +38,8 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& c
     RunResult r;
     char buf[4096];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, size_t(n));
     close(fds[0]);
     int st = 0;
     waitpid(pid, &st, 0);

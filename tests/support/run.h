@@ -7,8 +7,8 @@
 namespace zortest {
 
 struct RunResult {
-    int status = -1;   // exit status; 128 + signal when killed by one
-    std::string out;   // standard output
+    int status = -1;  // exit status; 128 + signal when killed by one
+    std::string out;  // standard output
 };
 
 // Runs `args` (args[0] is the program's path) in `cwd` (the current folder when empty)
@@ -17,7 +17,7 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& c
 
 // A fresh empty folder, removed with its contents when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -25,18 +25,18 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // A fresh empty folder made the current one for the object's lifetime: tests that write
 // files by relative names (screenshots, resource files) use it.
 class ScratchCwd : public TempDir {
-public:
+  public:
     ScratchCwd();
     ~ScratchCwd();
 
-private:
+  private:
     std::string old_;
 };
 

@@ -32,7 +32,7 @@ struct AssembleCase {
     const char* name;
     const char* source;
     std::vector<Words> expect;
-    size_t size = 0; // words of the whole image, when checked
+    size_t size = 0;  // words of the whole image, when checked
 };
 
 const AssembleCase assemble_cases[] = {
@@ -241,7 +241,7 @@ TEST_F(ZorasmFiles, ReadingSkipsTheLeadingBytesWhateverTheyHold) {
     write(path("a.zx"), std::string(8819, 'x') + std::string("\x07\x00\x00\x00\x01", 5));
     std::vector<int32_t> words;
     ASSERT_TRUE(zorasm::read_image_file(path("a.zx"), words));
-    EXPECT_EQ(words, std::vector<int32_t>{7}); // the trailing partial word is dropped
+    EXPECT_EQ(words, std::vector<int32_t>{7});  // the trailing partial word is dropped
 
     write(path("short.zx"), std::string(8818, '\0'));
     EXPECT_FALSE(zorasm::read_image_file(path("short.zx"), words));
@@ -295,17 +295,17 @@ TEST(ZorasmListing, DamagedImagesListWithoutReadingPastTheEnd) {
                                        "; private locals 0\n; itxt 0\n; text words 0\n");
     std::vector<int32_t> words(11, 0);
     words[9] = 9;
-    words[10] = 1000; // past the end: only words 9 (holding 9, lmen) and 10 exist to list
+    words[10] = 1000;  // past the end: only words 9 (holding 9, lmen) and 10 exist to list
     const std::string listing = zorasm::disassemble(words);
     EXPECT_EQ(listing.substr(listing.find("     9")), "     9  lmen\n    10  .word 1000\n");
 }
 
 struct CommandCase {
     const char* name;
-    const char* args; // after the command; {dir} stands for the test's directory
+    const char* args;  // after the command; {dir} stands for the test's directory
     int status;
-    const char* out; // exact standard output; nullptr: not checked
-    const char* err; // text the standard error must contain
+    const char* out;  // exact standard output; nullptr: not checked
+    const char* err;  // text the standard error must contain
 };
 
 TEST_F(ZorasmFiles, CommandAssemblesListsAndReportsErrors) {
@@ -348,4 +348,4 @@ TEST_F(ZorasmFiles, CommandAssemblesListsAndReportsErrors) {
     EXPECT_FALSE(std::filesystem::exists(path("bad.zx")));
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,9 @@ namespace {
 
 using Outcome = zortest::RunResult;
 
-Outcome zorgfx(const std::string& args) { return zortest::run_shell(std::string(ZORGFX_BIN) + " " + args); }
+Outcome zorgfx(const std::string& args) {
+    return zortest::run_shell(std::string(ZORGFX_BIN) + " " + args);
+}
 
 // An 8-bit BMP written by hand: bottom-up rows padded to 4 bytes, 256-entry palette with
 // colour c = (4c, 255 - c, c / 2) in 8-bit components.
@@ -38,9 +40,9 @@ void write_bmp(const std::string& path, int w, int h, const Bytes& pixels, int b
     if (bits == 8) {
         put32(b, 46, 256);
         for (int c = 0; c < 256; c++) {
-            b[54 + 4 * size_t(c)] = uint8_t(c / 2);       // blue
-            b[54 + 4 * size_t(c) + 1] = uint8_t(255 - c); // green
-            b[54 + 4 * size_t(c) + 2] = uint8_t(4 * c);   // red
+            b[54 + 4 * size_t(c)] = uint8_t(c / 2);        // blue
+            b[54 + 4 * size_t(c) + 1] = uint8_t(255 - c);  // green
+            b[54 + 4 * size_t(c) + 2] = uint8_t(4 * c);    // red
         }
     }
     for (int y = h - 1; y >= 0; y--) {
@@ -102,7 +104,7 @@ TEST(Zorgfx, PackFromImagesAndAList) {
     uint8_t* b = g[0].grf[20];
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(pixels_of(b), ramp(3, 2, 100));
-    grf_centre(b, &x, &y); // point 0 x 65535: the middle
+    grf_centre(b, &x, &y);  // point 0 x 65535: the middle
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 1);
 
@@ -185,4 +187,4 @@ TEST(Zorgfx, Refusals) {
     EXPECT_FALSE(std::filesystem::exists("x.fpg"));
 }
 
-} // namespace
+}  // namespace

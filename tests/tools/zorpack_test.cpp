@@ -25,7 +25,7 @@ Outcome run(const std::string& cmd) { return zortest::run_shell(cmd); }
 // (0 + 1000 + 1 = 1001, status 233).
 Bytes game_file() {
     std::vector<int32_t> w(520, 0);
-    w[hdr_mode] = 1; // no sound
+    w[hdr_mode] = 1;  // no sound
     w[hdr_start] = 400;
     w[hdr_iloc] = 300;
     w[hdr_private] = 0;
@@ -43,9 +43,7 @@ Bytes game_file() {
     return b;
 }
 
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 TEST(Zorpack, APackedGameLoadsItsDataFromItsOwnArchive) {
     TempDir dir;
@@ -98,7 +96,7 @@ TEST(Zorpack, WithoutAFolderTheGameReadsDataZor) {
         run(std::string(ZORPACK_BIN) + " " + quoted(ZOR32RUN_BIN) + " game.zor packed");
     ASSERT_EQ(pack.status, 0) << pack.out;
     const Bytes packed = read_file("packed");
-    EXPECT_EQ(packed[packed.size() - 6], 0); // no archive in the executable
+    EXPECT_EQ(packed[packed.size() - 6], 0);  // no archive in the executable
     const Outcome game = run("./packed --headless --fixed-clock --no-splash");
     EXPECT_EQ(game.status, 233) << game.out;
 }
@@ -128,4 +126,4 @@ TEST(Zorpack, BadCommandLines) {
     EXPECT_EQ(run(std::string(ZORPACK_BIN) + " game.zor game.zor notafolder out").status, 1);
 }
 
-} // namespace
+}  // namespace

@@ -84,9 +84,7 @@ TEST(Errors, ReportFormatsAndStatuses) {
         auto r = capture_end(c.raise);
         EXPECT_EQ(r.output, c.output);
         EXPECT_EQ(r.ended, c.ended);
-        if (c.ended) {
-            EXPECT_EQ(r.status, c.status);
-        }
+        if (c.ended) { EXPECT_EQ(r.status, c.status); }
     }
 }
 
@@ -108,8 +106,8 @@ TEST(Errors, HostileCodeIsStoppedWithAReport) {
         {"pop below the stack", "main:\n lasp\n ljmp main\n", err140},
         {"frame unwinding too many arguments", "main:\n lfrm 1000\n", err140},
         {"return address outside mem", "main:\n lcar 262144\n lret 0\n", err140},
-        {"call argument index outside the stack",
-         "global x\nmain:\n lcbp -5000\n lcar x\n lcpa\n", err140},
+        {"call argument index outside the stack", "global x\nmain:\n lcbp -5000\n lcar x\n lcpa\n",
+         err140},
         {"text outside mem", "main:\n limp 300000\n", err140},
         {"family link overwritten with a bad address",
          "main:\n lea _Father\n lcar 300000\n lasi\n lasp\n lret 0\n", err140},
@@ -134,14 +132,13 @@ main:
     lfrm 0
 )",
          err140},
-        {"identifier check",
-         "main:\n lcar 12\n lchk\n",
+        {"identifier check", "main:\n lcar 12\n lchk\n",
          "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido."},
         {"push beyond the stack", "main:\n lcar 1\n ljmp main\n", "Error: Stack overflow!"},
-        {"calls nested too deep", "process p\n lcal p\nmain:\n lcal p\n",
-         "Error: Stack overflow!"},
-        {"too many processes", "process leaf\n lfrm 0\n ljmp leaf\nmain:\n lcal leaf\n lasp\n "
-                               "ljmp main\n",
+        {"calls nested too deep", "process p\n lcal p\nmain:\n lcal p\n", "Error: Stack overflow!"},
+        {"too many processes",
+         "process leaf\n lfrm 0\n ljmp leaf\nmain:\n lcal leaf\n lasp\n "
+         "ljmp main\n",
          "Error: Too many process!"},
         {"plug-in not found", "text lib \"nothere.so\"\nmain:\n limp lib\n",
          "Error: DLL not found!"},

@@ -117,10 +117,11 @@ TEST(Exec, JumpsTestBitZeroAndCases) {
         {"jpf: -1 is true", "lcar -1\nljpf yes\nlcar 0\nljmp end\nyes: lcar 1\nend:", 0},
         {"case match keeps the switch value",
          "lcar 5\nlcar 5\nlcse no\nlcar 100\nladd\nljmp end\nno: lcar 200\nladd\nend:", 105},
-        {"case miss", "lcar 5\nlcar 6\nlcse no\nlcar 100\nladd\nljmp end\nno: lcar 200\nladd\nend:",
-         205},
-        {"range case inside", "lcar 5\nlcar 1\nlcar 9\nlcsr no\nlcar 100\nladd\nljmp end\nno: "
-                              "lcar 200\nladd\nend:",
+        {"case miss",
+         "lcar 5\nlcar 6\nlcse no\nlcar 100\nladd\nljmp end\nno: lcar 200\nladd\nend:", 205},
+        {"range case inside",
+         "lcar 5\nlcar 1\nlcar 9\nlcsr no\nlcar 100\nladd\nljmp end\nno: "
+         "lcar 200\nladd\nend:",
          105},
         {"range case bounds are inclusive",
          "lcar 9\nlcar 1\nlcar 9\nlcsr no\nlcar 100\nladd\nljmp end\nno: lcar 200\nladd\nend:",
@@ -216,9 +217,10 @@ TEST(Exec, StackEffectOfEveryOperation) {
         SCOPED_TRACE(c.name);
         depths.clear();
         std::string pops;
-        for (int i = 0; i < c.after; i++) pops += "lasp\n";
-        Game g(std::string("global x\nmain:\n") + c.setup + "\nlext 0\n" + c.op +
-               "\nlext 0\n" + pops + "lret 0\n");
+        for (int i = 0; i < c.after; i++)
+            pops += "lasp\n";
+        Game g(std::string("global x\nmain:\n") + c.setup + "\nlext 0\n" + c.op + "\nlext 0\n" +
+               pops + "lret 0\n");
         g.run();
         ASSERT_EQ(depths.size(), 2u);
         EXPECT_EQ(depths[0], c.before);

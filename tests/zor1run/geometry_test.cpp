@@ -186,4 +186,4 @@ TEST(Geometry, KeyReadsTheKeyTable) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -112,4 +112,4 @@ struct DrawingState {
     }
 };
 
-} // namespace gfxtest
+}  // namespace gfxtest

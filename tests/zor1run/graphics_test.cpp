@@ -30,9 +30,7 @@ int error_of(Game& game) {
     return -1;
 }
 
-uint8_t bg(int x, int y) {
-    return copia2[y * vga_an + x];
-}
+uint8_t bg(int x, int y) { return copia2[y * vga_an + x]; }
 
 const std::vector<std::string> g4x3 = {"1234", "5678", "9ABC"};
 
@@ -76,7 +74,7 @@ TEST(GraphicsBuiltins, PutAndXputDrawTheBackground) {
                    " lcar r\n call define_region 4, 0, 0, 305, 200\n lasi\n lasp\n"));
     register_graphic(1, 5, make_graphic(g4x3, {{0, 0}}));
     EXPECT_EQ(error_of(game), 0);
-    EXPECT_EQ(game.global("r"), 1); // xput returns its first argument
+    EXPECT_EQ(game.global("r"), 1);  // xput returns its first argument
     // put: the top left pixel lands on the screen's last pixel; the rest is cut.
     EXPECT_EQ(bg(319, 199), 1);
     EXPECT_EQ(bg(318, 199), 0);
@@ -105,7 +103,7 @@ TEST(GraphicsBuiltins, PutScreen) {
         EXPECT_EQ(bg(0, 0), 1);
         EXPECT_EQ(bg(3, 2), 12);
         EXPECT_EQ(bg(4, 0), 0);
-        EXPECT_EQ(bg(100, 100), 0); // cleared
+        EXPECT_EQ(bg(100, 100), 0);  // cleared
     }
 }
 
@@ -189,7 +187,7 @@ TEST(GraphicsBuiltins, MapBlockCopy) {
         Game game(prog("call map_block_copy " + c.args));
         uint8_t* target = make_graphic({"Z.....", "......", "......", "......"});
         register_graphic(1, 2, target);
-        register_graphic(1, 5, make_graphic(g4x3, {{3, 2}})); // the centre plays no part
+        register_graphic(1, 5, make_graphic(g4x3, {{3, 2}}));  // the centre plays no part
         register_graphic(1, 6, make_graphic({".7"}));
         EXPECT_EQ(error_of(game), c.error);
         if (c.error) continue;
@@ -355,7 +353,7 @@ TEST(GraphicsBuiltins, FrameCycleDrawsProcessesAndPointer) {
     register_graphic(1, 6, make_graphic({"Z"}));
     ASSERT_EQ(game.frames(2), 2);
     const int p = game.processes().back();
-    EXPECT_EQ(copia[30 * vga_an + 40], 1); // mirrored: the centre column keeps its pixel
+    EXPECT_EQ(copia[30 * vga_an + 40], 1);  // mirrored: the centre column keeps its pixel
     EXPECT_EQ(copia[30 * vga_an + 37], 4);
     EXPECT_EQ(mem[p + _x0], 37);
     EXPECT_EQ(mem[p + _y0], 30);
@@ -364,4 +362,4 @@ TEST(GraphicsBuiltins, FrameCycleDrawsProcessesAndPointer) {
     EXPECT_EQ(copia[mouse->y * vga_an + mouse->x], 35);
 }
 
-} // namespace
+}  // namespace

@@ -12,9 +12,7 @@ using namespace fixtures;
 
 namespace {
 
-Bytes bytes_of(const uint8_t* p, size_t n) {
-    return Bytes(p, p + n);
-}
+Bytes bytes_of(const uint8_t* p, size_t n) { return Bytes(p, p + n); }
 
 // ---------------------------------------------------------------------------------------
 // load_pal
@@ -38,7 +36,7 @@ TEST(LoadPal, TakesThePaletteFromEveryKindOfFile) {
         SCOPED_TRACE(c.name);
         ResourceGame game;
         write_file("x.dat", c.file);
-        paleta_cargada = 1; // load_pal applies its palette whatever this says
+        paleta_cargada = 1;  // load_pal applies its palette whatever this says
         EXPECT_EQ(ResourceGame::call(load_pal, game.text("x.dat")), 1);
         EXPECT_EQ(bytes_of(paleta, 768), pal);
         EXPECT_EQ(paleta_cargada, 1);
@@ -48,7 +46,7 @@ TEST(LoadPal, TakesThePaletteFromEveryKindOfFile) {
 TEST(LoadPal, RejectsWhatIsNotAPalette) {
     struct Case {
         const char* name;
-        Bytes file; // empty: no file at all
+        Bytes file;  // empty: no file at all
         int error;
     };
     Bytes bad_magic = pal_file(palette());
@@ -79,9 +77,7 @@ TEST(LoadPal, RejectsWhatIsNotAPalette) {
 // ---------------------------------------------------------------------------------------
 
 int palette_hook_calls = 0;
-void count_palette_hook() {
-    palette_hook_calls++;
-}
+void count_palette_hook() { palette_hook_calls++; }
 
 TEST(PaletteSwitch, OnlyTheFirstGraphicsFileBringsItsPalette) {
     ResourceGame game;
@@ -120,7 +116,7 @@ TEST(PaletteSwitch, FadesOutThenStartsTheFadeIn) {
     EXPECT_EQ(dacout_speed, 8);
     EXPECT_EQ(mem[fading], 1);
     EXPECT_EQ(hacer_fade, 0);
-    EXPECT_EQ(bytes_of(dac, 768), Bytes(768, 0)); // shown black
+    EXPECT_EQ(bytes_of(dac, 768), Bytes(768, 0));  // shown black
 
     // The same palette again changes nothing: no hook, no fade.
     now_dacout_r = now_dacout_g = now_dacout_b = 0;
@@ -138,7 +134,7 @@ TEST(PaletteSwitch, NoFadeWhenTheScreenIsAlreadyDark) {
     now_dacout_r = now_dacout_g = now_dacout_b = 63;
     write_file("a.pal", pal_file(palette(1)));
     ResourceGame::call(load_pal, game.text("a.pal"));
-    EXPECT_EQ(dacout_r, 63); // targets untouched: no fade-out, no fade-in
+    EXPECT_EQ(dacout_r, 63);  // targets untouched: no fade-out, no fade-in
     EXPECT_EQ(now_dacout_r, 63);
     EXPECT_EQ(bytes_of(paleta, 768), palette(1));
 }
@@ -167,7 +163,7 @@ TEST(PaletteSwitch, RecoloursTheSystemFontWithAShadow) {
 
 TEST(LoadFpg, EntersEveryRecordUntilAnInvalidCode) {
     ResourceGame game;
-    Graphic third = graphic(0, 1, 1); // code 0 ends the records
+    Graphic third = graphic(0, 1, 1);  // code 0 ends the records
     write_file("a.fpg", fpg_file(palette(), {graphic(7, 4, 3, 1, {{1, 2}, {3, 0}}),
                                              graphic(999, 2, 2, 50), third, graphic(8, 2, 2, 60)}));
     const int file = ResourceGame::call(load_fpg, game.text("a.fpg"));
@@ -184,7 +180,7 @@ TEST(LoadFpg, EntersEveryRecordUntilAnInvalidCode) {
     EXPECT_EQ(bytes_of(grf_pixels(r), 12), graphic(7, 4, 3).pixels);
     ASSERT_NE(g[0].grf[999], nullptr);
     EXPECT_EQ(grf_pixels(g[0].grf[999])[3], 53);
-    EXPECT_EQ(g[0].grf[8], nullptr); // after the code-0 record
+    EXPECT_EQ(g[0].grf[8], nullptr);  // after the code-0 record
     // Records are used in place in the file image.
     EXPECT_EQ(r, g[0].fpg + 1352);
 }
@@ -285,7 +281,7 @@ TEST(LoadFpg, TheLargestGraphicFits) {
 size_t hook_len = 0;
 void fpg_hook(uint8_t* image, int len) {
     hook_len = size_t(len);
-    image[1352 + 64 + 4] = 200; // first pixel of the first graphic
+    image[1352 + 64 + 4] = 200;  // first pixel of the first graphic
 }
 
 TEST(LoadFpg, ThePluginHookMayRewriteTheImage) {
@@ -461,7 +457,7 @@ TEST(Unload, FileZeroKeepsItsMaps) {
     ASSERT_EQ(ResourceGame::call(load_map, game.text("a.map")), 1000);
     EXPECT_EQ(ResourceGame::call(unload_fpg, 0), 0);
     EXPECT_EQ(g[0].fpg, nullptr);
-    ASSERT_NE(g[0].grf, nullptr); // the permanent table stays
+    ASSERT_NE(g[0].grf, nullptr);  // the permanent table stays
     EXPECT_EQ(g[0].grf[1], nullptr);
     EXPECT_NE(g[0].grf[1000], nullptr);
     // A new pack takes file 0 again, next to the map.
@@ -477,7 +473,7 @@ TEST(Unload, MapsAndFontsOutsideTheirRangesAreIgnored) {
     const int32_t font_codes[] = {-1, 0, 5, 32};
     for (int32_t code : font_codes)
         EXPECT_EQ(ResourceGame::call(unload_fnt, code), code);
-    EXPECT_NE(fonts[0], nullptr); // the system font is never unloaded
+    EXPECT_NE(fonts[0], nullptr);  // the system font is never unloaded
 }
 
 // Planes drawing from an image are stopped before it is freed.
@@ -503,12 +499,12 @@ TEST(Unload, StopsPlanesThatDrawFromTheFreedImage) {
     ResourceGame::call(unload_fpg, 0);
     EXPECT_EQ(iscroll[0].on, 0);
     EXPECT_EQ(iscroll[0].map1, nullptr);
-    EXPECT_EQ(iscroll[1].on, 1); // draws from file 1 only
-    EXPECT_EQ(im7[3].on, 1);     // the map is not part of file 0's pack
+    EXPECT_EQ(iscroll[1].on, 1);  // draws from file 1 only
+    EXPECT_EQ(im7[3].on, 1);      // the map is not part of file 0's pack
     EXPECT_EQ(im7[4].on, 0);
     ResourceGame::call(unload_map, 1000);
     EXPECT_EQ(im7[3].on, 0);
     EXPECT_EQ(im7[3].map, nullptr);
 }
 
-} // namespace
+}  // namespace

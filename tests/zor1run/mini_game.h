@@ -49,7 +49,7 @@ inline int add_process(int type, int status = status_alive, int father = 0) {
 // Calls built-in `code` with `args` pushed in order, as `lfun code` does, from the
 // process `id`; returns the value left on the stack.
 inline int32_t call(int code, std::initializer_list<int32_t> args) {
-    constexpr int operand = imem_max - 1; // the lfun operand word
+    constexpr int operand = imem_max - 1;  // the lfun operand word
     sp = pila_base;
     for (int32_t v : args)
         pila[++sp] = v;
@@ -64,4 +64,4 @@ inline std::string report(int num, const char* name) {
     return std::string("ZOR Execution error: ") + error_text(num) + " (" + name + ")";
 }
 
-} // namespace mini_game
+}  // namespace mini_game

@@ -13,7 +13,7 @@ using namespace fixtures;
 namespace {
 
 std::vector<std::string> attempts;
-std::string found_at; // the attempt that succeeds; empty: none
+std::string found_at;  // the attempt that succeeds; empty: none
 FILE* record_attempt(const char* path) {
     attempts.push_back(path);
     return path == found_at ? std::fopen("/dev/null", "rb") : nullptr;
@@ -62,10 +62,10 @@ TEST(OpenFile, StopsAtTheFirstSpellingThatOpens) {
     };
     const Case cases[] = {
         {"a.fpg", "a.fpg", 1},
-        {"/abs/a.fpg", "fpg/abs/a.fpg", 2}, // no slash doubled for an absolute name
+        {"/abs/a.fpg", "fpg/abs/a.fpg", 2},  // no slash doubled for an absolute name
         {"dir/Hero.Map", "HERO.MAP", 5},
         {"readme", "readme", 1},
-        {"x/readme", "readme", 4}, // no extension: no folder in front
+        {"x/readme", "readme", 4},  // no extension: no folder in front
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST(OpenFile, EmptyAndOverlongNamesFail) {
     std::string empty;
     testing::internal::CaptureStdout();
     EXPECT_EQ(open_file(empty.data()), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // no message
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no message
     std::string longname(145, 'a');
     testing::internal::CaptureStdout();
     EXPECT_EQ(open_file(longname.data()), nullptr);
@@ -113,4 +113,4 @@ TEST(OpenFile, ReadsRealFilesFromTheFolderOfTheirExtension) {
     EXPECT_STREQ(full, "fpg/title.fpg");
 }
 
-} // namespace
+}  // namespace

@@ -24,9 +24,7 @@ void number_palette() {
         paleta[3 * x + 2] = 5;
     }
 }
-int entry(int x) {
-    return paleta[3 * x] + 64 * paleta[3 * x + 1];
-} // the x it came from
+int entry(int x) { return paleta[3 * x] + 64 * paleta[3 * x + 1]; }  // the x it came from
 
 // Sets the shown levels as if a fade had finished at `level`.
 void levels_at(int level) {
@@ -66,7 +64,7 @@ TEST(Fade, StepsOverFrames) {
         const char* name;
         int from;
         int32_t percent, speed;
-        std::vector<int> levels; // red level after each frame
+        std::vector<int> levels;  // red level after each frame
     } cases[] = {
         {"back to normal at speed 8", 64, 100, 8, {56, 48, 40, 32, 24, 16, 8, 0, 0}},
         {"to black at speed 20", 0, 0, 20, {20, 40, 60, 64, 64}},
@@ -116,7 +114,7 @@ TEST(RollPalette, RotatesARange) {
     struct Case {
         const char* name;
         int32_t first, count, inc;
-        std::vector<std::pair<int, int>> moved; // (position, entry that is now there)
+        std::vector<std::pair<int, int>> moved;  // (position, entry that is now there)
     } cases[] = {
         {"forward", 16, 8, 1, {{17, 16}, {23, 22}, {16, 23}, {15, 15}, {24, 24}}},
         {"backward", 16, 8, -1, {{23, 16}, {16, 17}, {22, 23}}},
@@ -143,7 +141,7 @@ TEST(RollPalette, RotatesARange) {
 TEST(RollPalette, ShowsOnTheNextFrame) {
     mini_game::IdleGame g;
     number_palette();
-    g.frames(9); // the start-up fade-in is over
+    g.frames(9);  // the start-up fade-in is over
     ASSERT_EQ(mem[fading], 0);
     ASSERT_EQ(dac[3 * 17], 17);
     call(roll_palette, {16, 8, 1});
@@ -153,7 +151,7 @@ TEST(RollPalette, ShowsOnTheNextFrame) {
     EXPECT_EQ(activar_paleta, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -238,6 +236,4 @@ TEST(ConvertPalette, LookupErrorsInOrder) {
     }
 }
 
-
-
-} // namespace
+}  // namespace

@@ -40,9 +40,9 @@ struct Tree {
 TEST(Signal, ByIdentifierAndByType) {
     struct Case {
         const char* name;
-        int Tree::*target; // null: by type
+        int Tree::*target;  // null: by type
         int type, signal, result_is_target;
-        std::vector<int> want; // statuses of a, a1, a11, a2, b
+        std::vector<int> want;  // statuses of a, a1, a11, a2, b
     } cases[] = {
         {"kill one", &Tree::a, 0, 0, 1, {1, 2, 3, 1, 2}},
         {"sleep one, children untouched", &Tree::a, 0, 2, 1, {3, 2, 3, 1, 2}},
@@ -87,7 +87,7 @@ TEST(Signal, LoopingFamilyLinksEnd) {
     mini_game::IdleGame g;
     const int a = add_process(5);
     const int a1 = add_process(6, status_alive, a);
-    mem[a1 + _Son] = a; // a1's "son" is its own father
+    mem[a1 + _Son] = a;  // a1's "son" is its own father
     EXPECT_EQ(call(signal_, {a, 102}), a);
     EXPECT_EQ(mem[a + _Status], status_sleeping);
     EXPECT_EQ(mem[a1 + _Status], status_sleeping);
@@ -99,7 +99,7 @@ TEST(Signal, LoopingFamilyLinksEnd) {
 TEST(GetId, ScansAcrossFrames) {
     std::string src = "global e[3]\nglobal found[12]\n"
                       "process enemy\n ltyp enemy.type\nbody:\n lfrm 0\n ljmp body\n"
-                      "main:\n ltyp enemy.type\n"; // the caller has the type too
+                      "main:\n ltyp enemy.type\n";  // the caller has the type too
     for (int k = 0; k < 3; k++)
         src += " lcar e+" + std::to_string(k) + "\n lcal enemy\n lasi\n lasp\n";
     auto store_get_id = [&](int slot, const char* type) {
@@ -110,12 +110,12 @@ TEST(GetId, ScansAcrossFrames) {
         src += " ld e+" + std::to_string(k) + "\n lcar " + std::to_string(s) +
                "\n lfun signal\n lasp\n";
     };
-    send(1, 2); // e[1] sleeps
+    send(1, 2);  // e[1] sleeps
     for (int k = 0; k < 4; k++)
         store_get_id(k, "enemy.type");
     src += " lfrm 0\n";
-    send(1, 1); // e[1] wakes
-    send(2, 3); // e[2] is frozen: still found
+    send(1, 1);  // e[1] wakes
+    send(2, 3);  // e[2] is frozen: still found
     for (int k = 4; k < 8; k++)
         store_get_id(k, "enemy.type");
     store_get_id(8, "999");
@@ -214,4 +214,4 @@ TEST(KillInvisible, RemovesProcessesOfPlanesThatAreOff) {
     EXPECT_EQ(mem[m + _Status], status_alive);
 }
 
-} // namespace
+}  // namespace

@@ -100,4 +100,4 @@ TEST(Random, NegativeSeedStaysInsideTheState) {
     }
 }
 
-} // namespace
+}  // namespace

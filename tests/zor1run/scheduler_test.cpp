@@ -23,7 +23,8 @@ std::string append(const std::string& what) {
 
 std::vector<int32_t> log_of(const Game& g) {
     std::vector<int32_t> out;
-    for (int i = 0; i < g.global("n"); i++) out.push_back(g.global("log", i));
+    for (int i = 0; i < g.global("n"); i++)
+        out.push_back(g.global("log", i));
     return out;
 }
 
@@ -61,7 +62,8 @@ main:
     lcal worker
     lasp
 mloop:
-)" + append("lcar 0") + R"(
+)" + append("lcar 0") +
+           R"(
     lfrm 0
     ljmp mloop
 )");

@@ -41,7 +41,7 @@ TEST(Sprites, UnscaledPlacementMirrorsAndClipping) {
         const char* name;
         std::vector<Point> points;
         int x, y, flags;
-        Region clip; // region 1; x1 < 0 means no region (the whole canvas)
+        Region clip;  // region 1; x1 < 0 means no region (the whole canvas)
         std::vector<std::string> want;
         Box box;
     } cases[] = {
@@ -206,7 +206,7 @@ TEST(Sprites, TransparencyThroughGhost) {
             std::string row = y < int(c.want.size()) ? c.want[y] : "";
             row.resize(size_t(an), '.');
             for (char& ch : row)
-                if (ch == '.') ch = '1'; // untouched background
+                if (ch == '.') ch = '1';  // untouched background
             want.push_back(row);
         }
         EXPECT_EQ(join(canvas.rows()), join(want));
@@ -282,7 +282,7 @@ TEST(Sprites, ScaledSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrawingState st;
-        register_graphic(0, 1, make_graphic(g4x3)); // centre (2, 1)
+        register_graphic(0, 1, make_graphic(g4x3));  // centre (2, 1)
         Canvas canvas(8, 6);
         put_sprite(0, 1, c.x, c.y, 0, c.size, c.flags, -1, canvas.px.data(), 8, 6);
         EXPECT_EQ(join(canvas.rows()), join(c.want));
@@ -368,11 +368,11 @@ TEST(Sprites, RotatedClippingKeepsTheSampling) {
 // the transparent ones write ghost[sample * 256 + target].
 TEST(Sprites, SpanRoutines) {
     DrawingState st;
-    const uint8_t tex[8] = {1, 2, 0, 4, 5, 6, 7, 8}; // 4 x 2
+    const uint8_t tex[8] = {1, 2, 0, 4, 5, 6, 7, 8};  // 4 x 2
     struct Case {
         const char* name;
         int which, n, m, o, gx0, gy0, gx1, gy1;
-        std::string want; // the row after drawing over 3s
+        std::string want;  // the row after drawing over 3s
     } cases[] = {
         {"plain, along the top row", 0, 3, 0, 0, 0, 0, 3 << 16, 0, "12343"},
         {"plain, diagonal", 0, 1, 0, 0, 0, 0, 3 << 16, (1 << 16) + 65535, "18333"},
@@ -401,7 +401,7 @@ TEST(Sprites, SpanRoutines) {
 // Processes: pinta_sprite reads the locals, chooses views, clips and records the box.
 // ---------------------------------------------------------------------------------------
 
-constexpr int proc = 1001; // a process block in mem for the tests
+constexpr int proc = 1001;  // a process block in mem for the tests
 
 struct ProcessCanvas : DrawingState {
     Canvas canvas{8, 6};
@@ -503,10 +503,10 @@ TEST(Sprites, ViewTables) {
     constexpr int table = 5000;
     struct Case {
         const char* name;
-        std::vector<int32_t> views; // count first
+        std::vector<int32_t> views;  // count first
         int angle, flags;
         int want_graph, want_flags, want_angle;
-        std::string want_row; // columns 2..4 of the centre row
+        std::string want_row;  // columns 2..4 of the centre row
     } cases[] = {
         {"angle 0: view 0", {4, 1, 2, 3, 4}, 0, 0, 1, 0, 0, ".Aa"},
         {"44999: still view 0", {4, 1, 2, 3, 4}, 44999, 0, 1, 0, 44999, ".Aa"},
@@ -552,7 +552,7 @@ TEST(Sprites, LookupErrors) {
     struct Case {
         const char* name;
         int file, graph, reg;
-        int error; // 0: none
+        int error;  // 0: none
     } cases[] = {
         {"file 64", 64, 0, 0, 109},
         {"file -1 before a bad code", -1, 5000, 0, 109},
@@ -569,7 +569,7 @@ TEST(Sprites, LookupErrors) {
         DrawingState st;
         exit_hook = [](int s) { throw zortest::GameExit(s); };
         register_graphic(1, 5, make_graphic(g4x3));
-        region[4] = {10, 20, 0, 6}; // right of the canvas
+        region[4] = {10, 20, 0, 6};  // right of the canvas
         Canvas canvas(8, 6);
         v_function = 24;
         zortest::Ended end = zortest::capture_end(
@@ -618,7 +618,7 @@ TEST(Sprites, RegionLargerThanTheScreenIsCut) {
         EXPECT_TRUE(std::all_of(frame.begin() + 48, frame.end(), [](uint8_t v) { return v == 0; }));
     }
     EXPECT_EQ(frame[4 * 8 + 6], 1);
-    EXPECT_EQ(mem[proc + _x1], 8); // cut to the screen's exclusive right bound
+    EXPECT_EQ(mem[proc + _x1], 8);  // cut to the screen's exclusive right bound
     copia = nullptr;
 }
 
@@ -655,7 +655,7 @@ TEST(Sprites, ReplacementDrawer) {
     EXPECT_EQ(hook_call.angle, 1234);
     EXPECT_EQ(hook_call.size, 55);
     EXPECT_EQ(hook_call.flags, 6);
-    EXPECT_EQ(hook_call.clipx1, 5); // the window is set before the call
+    EXPECT_EQ(hook_call.clipx1, 5);  // the window is set before the call
     EXPECT_EQ(std::count(pc.canvas.px.begin(), pc.canvas.px.end(), 0), 48);
     EXPECT_EQ(mem[proc + _x1], -1);
 }
@@ -678,4 +678,4 @@ TEST(Sprites, ProcessInAScrollPlane) {
     iscroll[2] = {};
 }
 
-} // namespace
+}  // namespace

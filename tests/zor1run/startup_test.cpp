@@ -20,15 +20,15 @@ TEST(Startup, LayoutFromTheHeader) {
         const char* decls;
         int private_words;
     } cases[] = {
-        {"even block", "", 1},        // 35 + 1 = 36
+        {"even block", "", 1},                  // 35 + 1 = 36
         {"odd block gets a word more", "", 0},  // 35 + 0 = 35 -> 36
         {"text area of odd length", "text t \"abcdefgh\"", 1},
         {"text area of even length", "text t \"abcdefghijkl\"", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string src = std::string(c.decls) + "\n" +
-                          (c.private_words ? "private p\n" : "") + "main:\n lfrm 0\n";
+        std::string src = std::string(c.decls) + "\n" + (c.private_words ? "private p\n" : "") +
+                          "main:\n lfrm 0\n";
         Game g(src);
         const int sum = mem[hdr_private] + mem[hdr_pub_len];
         EXPECT_EQ(iloc_len, sum + (sum & 1));
@@ -103,7 +103,8 @@ TEST(Startup, SystemFontLayout) {
     Game g("main:\n lfrm 0\n");
     const uint8_t* font = fonts[0];
     ASSERT_NE(font, nullptr);
-    for (int i = 0; i < sysfont_glyph_table; i++) ASSERT_EQ(font[i], 0) << i;
+    for (int i = 0; i < sysfont_glyph_table; i++)
+        ASSERT_EQ(font[i], 0) << i;
     for (int c : {0, int('A'), 0x82, 0xA4, 255}) {
         SCOPED_TRACE(c);
         int32_t rec[4];
@@ -123,7 +124,8 @@ TEST(Startup, SystemFontLayout) {
     // Drawn glyphs: 'A' has ink, the space has none, and é (0x82) differs from e.
     auto ink = [&](int c) {
         int n = 0;
-        for (int i = 0; i < 48; i++) n += font[sysfont_pixels + 48 * c + i];
+        for (int i = 0; i < 48; i++)
+            n += font[sysfont_pixels + 48 * c + i];
         return n;
     };
     EXPECT_GT(ink('A'), 8);

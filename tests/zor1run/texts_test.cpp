@@ -82,15 +82,11 @@ std::vector<uint8_t> reference(const uint8_t* image, int espacio, const std::str
     return out;
 }
 
-int buf_addr = 0; // the idle game's global buf
+int buf_addr = 0;  // the idle game's global buf
 
-std::vector<uint8_t> screen() {
-    return std::vector<uint8_t>(copia, copia + vga_an * vga_al);
-}
+std::vector<uint8_t> screen() { return std::vector<uint8_t>(copia, copia + vga_an * vga_al); }
 
-void clear_screen_buffer() {
-    std::memset(copia, 0, size_t(vga_an * vga_al));
-}
+void clear_screen_buffer() { std::memset(copia, 0, size_t(vga_an * vga_al)); }
 
 // Puts a text of up to 63 characters into the idle game's global buf (16 words per slot)
 // and returns it as a text argument (an offset from itxt).
@@ -216,7 +212,7 @@ TEST(TextDrawing, ClippingAtEveryEdge) {
     buf_addr = g.sym("buf");
     FontFile f = test_font();
     f.install(1);
-    const std::string text = "AB A-BA"; // 26 wide
+    const std::string text = "AB A-BA";  // 26 wide
     const int at = put_text(text.c_str());
     struct Case {
         const char* name;
@@ -329,7 +325,7 @@ TEST(TextDrawing, UnloadedFontIsSkipped) {
     pinta_textos();
     EXPECT_EQ(texto[n].an, 0);
     EXPECT_EQ(screen(), std::vector<uint8_t>(size_t(vga_an * vga_al), 0));
-    EXPECT_NE(texto[n].font, nullptr); // the entry itself stays
+    EXPECT_NE(texto[n].font, nullptr);  // the entry itself stays
 }
 
 TEST(TextDrawing, TextOutUsesTheSystemFont) {
@@ -366,4 +362,4 @@ loop:
     EXPECT_EQ(screen(), want);
 }
 
-} // namespace
+}  // namespace

@@ -123,7 +123,7 @@ enum class Tok { ident, number, string, punct };
 
 struct Token {
     Tok kind;
-    std::string text; // identifier, punctuation, or the bytes of a string
+    std::string text;  // identifier, punctuation, or the bytes of a string
     uint32_t value = 0;
 };
 
@@ -131,12 +131,8 @@ struct LineError {
     std::string message;
 };
 
-bool is_ident_start(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c == '.';
-}
-bool is_ident_char(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '.';
-}
+bool is_ident_start(unsigned char c) { return std::isalpha(c) || c == '_' || c == '.'; }
+bool is_ident_char(unsigned char c) { return std::isalnum(c) || c == '_' || c == '.'; }
 
 int hex_digit(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -355,9 +351,7 @@ class ExprParser {
     std::string err_;
 };
 
-std::optional<uint32_t> lookup_any(const void*, const std::string&, std::string&) {
-    return 0u;
-}
+std::optional<uint32_t> lookup_any(const void*, const std::string&, std::string&) { return 0u; }
 
 std::optional<uint32_t> lookup_none(const void*, const std::string& name, std::string& err) {
     err = "'" + name + "' in a constant expression";
@@ -391,12 +385,12 @@ enum class Kind {
 struct Stmt {
     Kind kind = Kind::label;
     int line = 0;
-    std::string name;               // defined name, if any
-    int code = 0;                   // opcode, or the built-in number of a call
-    std::optional<int32_t> builtin; // lfun's operand given as a built-in's name
-    uint32_t len = 1;               // words of a data declaration
-    std::vector<Range> exprs;       // operands, values, or address and value
-    std::string bytes;              // text contents
+    std::string name;                // defined name, if any
+    int code = 0;                    // opcode, or the built-in number of a call
+    std::optional<int32_t> builtin;  // lfun's operand given as a built-in's name
+    uint32_t len = 1;                // words of a data declaration
+    std::vector<Range> exprs;        // operands, values, or address and value
+    std::string bytes;               // text contents
     const std::vector<Token>* toks = nullptr;
 };
 
@@ -880,7 +874,7 @@ class Assembler {
     }
 
     std::vector<std::pair<int, std::string>> errors_;
-    std::deque<std::vector<Token>> lines_; // stable: statements point into it
+    std::deque<std::vector<Token>> lines_;  // stable: statements point into it
     std::vector<Stmt> stmts_;
     std::map<std::string, Symbol> symbols_;
     std::map<std::string, uint32_t> values_;
@@ -890,10 +884,8 @@ class Assembler {
     int64_t code_start_ = 0, iloc_ = 0, pub_len_ = 0, priv_len_ = 0, itxt_ = 0, txt_len_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-Result assemble(std::string_view source) {
-    return Assembler().run(source);
-}
+Result assemble(std::string_view source) { return Assembler().run(source); }
 
-} // namespace zorasm
+}  // namespace zorasm

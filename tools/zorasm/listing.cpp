@@ -57,7 +57,7 @@ std::string padded(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-} // namespace
+}  // namespace
 
 std::string disassemble(const std::vector<int32_t>& words) {
     // Missing header words read as 0, so that a short or damaged image still lists.
@@ -106,4 +106,4 @@ std::string disassemble(const std::vector<int32_t>& words) {
     return out;
 }
 
-} // namespace zorasm
+}  // namespace zorasm

@@ -59,7 +59,7 @@ int build(const std::string& source_path, std::string out_path) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string out, input;

@@ -62,12 +62,12 @@ namespace zorasm {
 
 struct Image {
     std::vector<int32_t> words;
-    std::map<std::string, int32_t> symbols; // the program's own names and their values
+    std::map<std::string, int32_t> symbols;  // the program's own names and their values
 };
 
 struct Result {
     Image image;
-    std::string error; // "LINE: message" lines joined by '\n'; empty on success
+    std::string error;  // "LINE: message" lines joined by '\n'; empty on success
     bool ok() const { return error.empty(); }
 };
 
@@ -82,4 +82,4 @@ bool read_image_file(const std::string& path, std::vector<int32_t>& words);
 // A listing: header lines, then one line per instruction of the code.
 std::string disassemble(const std::vector<int32_t>& words);
 
-} // namespace zorasm
+}  // namespace zorasm

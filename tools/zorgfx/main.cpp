@@ -33,8 +33,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct Image {
     int w = 0, h = 0;
-    Bytes pixels;  // w * h palette indices, top row first
-    Bytes palette; // 768 bytes, 6-bit components
+    Bytes pixels;   // w * h palette indices, top row first
+    Bytes palette;  // 768 bytes, 6-bit components
 };
 
 struct Points {
@@ -280,7 +280,7 @@ int cmd_fnt(int argc, char** argv) {
             for (int x = 0; x < cw; x++)
                 if (img.pixels[size_t(y0 + y) * size_t(img.w) + size_t(x0 + x)])
                     width = std::max(width, x + 1);
-        if (width == 0) continue; // no ink: no glyph
+        if (width == 0) continue;  // no ink: no glyph
         if (fixed) width = cw;
         const size_t at = fnt_table + 16 * size_t(first + cell);
         put32(b, at, width);
@@ -387,7 +387,7 @@ constexpr const char* usage =
     "Images are 8-bit indexed BMP files; colour 0 is transparent. Control points are pixel\n"
     "positions, point 0 is the centre. A LIST file has lines \"CODE IMAGE.bmp [X,Y ...]\".\n";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {

@@ -80,7 +80,7 @@ bool make_archive(const fs::path& folder, const std::string& zip_path) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {

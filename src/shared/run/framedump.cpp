@@ -21,13 +21,13 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put16(b, at + 2, v >> 16);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> bmp_8bit(const uint8_t* pixels, int width, int height,
                               const uint8_t* palette6) {
     constexpr uint32_t file_header = 14, info_header = 40, palette_bytes = 1024;
     constexpr uint32_t data_at = file_header + info_header + palette_bytes;
-    const uint32_t stride = (uint32_t(width) + 3) & ~3u; // rows padded to 4 bytes
+    const uint32_t stride = (uint32_t(width) + 3) & ~3u;  // rows padded to 4 bytes
     const uint32_t data_size = stride * uint32_t(height);
     std::vector<uint8_t> b(data_at + data_size, 0);
     b[0] = 'B';
@@ -36,14 +36,14 @@ std::vector<uint8_t> bmp_8bit(const uint8_t* pixels, int width, int height,
     put32(b, 10, data_at);
     put32(b, 14, info_header);
     put32(b, 18, uint32_t(width));
-    put32(b, 22, uint32_t(height)); // positive: rows stored bottom to top
-    put16(b, 26, 1);                // planes
-    put16(b, 28, 8);                // bits per pixel
-    put32(b, 30, 0);                // no compression
+    put32(b, 22, uint32_t(height));  // positive: rows stored bottom to top
+    put16(b, 26, 1);                 // planes
+    put16(b, 28, 8);                 // bits per pixel
+    put32(b, 30, 0);                 // no compression
     put32(b, 34, data_size);
-    put32(b, 38, 2835); // 72 dots per inch
+    put32(b, 38, 2835);  // 72 dots per inch
     put32(b, 42, 2835);
-    put32(b, 46, 256); // colours used
+    put32(b, 46, 256);  // colours used
     for (int i = 0; i < 256; i++) {
         uint8_t* q = &b[file_header + info_header + 4 * uint32_t(i)];
         q[0] = uint8_t(palette6[3 * i + 2] * 4);

@@ -21,25 +21,19 @@ int target_r, target_g, target_b;
 
 // Components are 6-bit; a palette byte set out of range by a file or a plug-in is clamped
 // so that it can neither index past `cuad` nor pick a cube that does not exist.
-inline int c6(uint8_t v) {
-    return v > 63 ? 63 : v;
-}
+inline int c6(uint8_t v) { return v > 63 ? 63 : v; }
 
 // Distance of a colour stored x 4 (as in tpuntos and dac4) to the target.
 inline int distance4(int r4, int g4, int b4) {
     return cuad[target_r][r4 >> 2] + cuad[target_g][g4 >> 2] + cuad[target_b][b4 >> 2];
 }
 
-inline int cube_of(int r, int g, int b) {
-    return (r / 8) * 64 + (g / 8) * 8 + b / 8;
-}
+inline int cube_of(int r, int g, int b) { return (r / 8) * 64 + (g / 8) * 8 + b / 8; }
 
 // A changed coordinate of an edge neighbour: down by one, or up from 0.
-inline int edge(int c) {
-    return c > 0 ? c - 1 : c + 1;
-}
+inline int edge(int c) { return c > 0 ? c - 1 : c + 1; }
 
-} // namespace
+}  // namespace
 
 void init_ghost() {
     for (int i = 0; i < 768; i++)
@@ -52,7 +46,7 @@ void init_ghost() {
         t.g = dac4[3 * n + 1];
         t.b = dac4[3 * n + 2];
         int cube = cube_of(t.r / 4, t.g / 4, t.b / 4);
-        t.next = vcubos[cube]; // each list runs from the highest colour to the lowest
+        t.next = vcubos[cube];  // each list runs from the highest colour to the lowest
         vcubos[cube] = n;
     }
 }

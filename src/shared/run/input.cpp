@@ -19,8 +19,8 @@ constexpr int st_rshift = 1, st_lshift = 2, st_ctrl = 4, st_alt = 8, st_num = 32
               st_insert = 128;
 
 struct ModBit {
-    int mask; // SDL modifier mask
-    int bit;  // shift_status bit
+    int mask;  // SDL modifier mask
+    int bit;   // shift_status bit
 };
 constexpr ModBit mod_bits[] = {
     {KMOD_LCTRL | KMOD_RCTRL, st_ctrl}, {KMOD_RSHIFT, st_rshift}, {KMOD_LSHIFT, st_lshift},
@@ -39,9 +39,7 @@ constexpr KeyBit press_bits[] = {
 };
 
 // The scan code of a key symbol; symbols past the table have none.
-int scan_of(int sym) {
-    return sym >= 0 && sym < sdl2key_size ? sdl2key[sym] : 0;
-}
+int scan_of(int sym) { return sym >= 0 && sym < sdl2key_size ? sdl2key[sym] : 0; }
 
 void key_down(const SDL_keysym& k) {
     for (const KeyBit& p : press_bits)
@@ -64,11 +62,11 @@ void button(Uint8 which, int value) {
     case SDL_BUTTON_LEFT: mouse->left = value; break;
     case SDL_BUTTON_RIGHT: mouse->right = value; break;
     case SDL_BUTTON_MIDDLE: mouse->middle = value; break;
-    default: break; // the wheel and further buttons
+    default: break;  // the wheel and further buttons
     }
 }
 
-} // namespace
+}  // namespace
 
 void sdlkeyinit() {
     SDL_EnableUNICODE(1);
@@ -76,9 +74,7 @@ void sdlkeyinit() {
     fill_sdl2key();
 }
 
-void kbdInit() {
-    sdlkeyinit();
-}
+void kbdInit() { sdlkeyinit(); }
 void kbdReset() {}
 void mouse_on() {}
 void mouse_off() {}
@@ -115,7 +111,7 @@ void tecla() {
             break;
         case SDL_MOUSEBUTTONDOWN: button(ev.button.button, 1); break;
         case SDL_MOUSEBUTTONUP: button(ev.button.button, 0); break;
-        default: break; // joystick and every other event
+        default: break;  // joystick and every other event
         }
         if ((mem[shift_status] & st_alt) && mem[scan_code] == key_X) alt_x = 1;
     }

@@ -10,9 +10,9 @@ uint8_t sdl2key[sdl2key_size];
 namespace {
 
 struct KeyRange {
-    int first_symbol; // SDL key symbol
-    int count;        // consecutive symbols
-    uint8_t code;     // scan code of the first; the others follow
+    int first_symbol;  // SDL key symbol
+    int count;         // consecutive symbols
+    uint8_t code;      // scan code of the first; the others follow
 };
 
 // Right-hand Control and Alt give the left-hand codes; the cursor keys give the codes of
@@ -93,7 +93,7 @@ constexpr KeyRange key_map[] = {
 static_assert(SDLK_KP_DIVIDE == 267);
 static_assert(SDLK_LAST <= sdl2key_size);
 
-} // namespace
+}  // namespace
 
 void fill_sdl2key() {
     std::memset(sdl2key, 0, sizeof sdl2key);

@@ -4,6 +4,6 @@
 #include <cstdint>
 
 constexpr int sdl2key_size = 2048;
-extern uint8_t sdl2key[sdl2key_size]; // 0 = no mapping
+extern uint8_t sdl2key[sdl2key_size];  // 0 = no mapping
 
-void fill_sdl2key(); // fills sdl2key from the key map table
+void fill_sdl2key();  // fills sdl2key from the key map table

@@ -29,7 +29,7 @@ void step_towards(int& now, int target, int step) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void set_paleta() {
     int step = uint16_t(std::abs(dacout_speed));

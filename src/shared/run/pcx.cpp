@@ -14,19 +14,19 @@ void put16(uint8_t* p, int v) {
     p[1] = uint8_t(v >> 8);
 }
 
-} // namespace
+}  // namespace
 
 void pcx_header(int width, int height, uint8_t out[pcx_header_size]) {
     std::memset(out, 0, pcx_header_size);
-    out[0] = 10; // manufacturer
-    out[1] = 5;  // version
-    out[2] = 1;  // run-length encoding
-    out[3] = 8;  // bits per pixel
+    out[0] = 10;  // manufacturer
+    out[1] = 5;   // version
+    out[2] = 1;   // run-length encoding
+    out[3] = 8;   // bits per pixel
     put16(out + 8, width - 1);
     put16(out + 10, height - 1);
     put16(out + 12, width);
     put16(out + 14, height);
-    out[65] = 1; // colour planes
+    out[65] = 1;  // colour planes
     put16(out + 66, width);
     put16(out + 70, width);
     put16(out + 72, height);
@@ -79,7 +79,7 @@ void snapshot(const uint8_t* buffer) {
             continue;
         }
         FILE* f = std::fopen(name, "wb");
-        if (!f) return; // the screenshot is skipped
+        if (!f) return;  // the screenshot is skipped
         graba_PCX(buffer, vga_an, vga_al, f);
         std::fclose(f);
         return;

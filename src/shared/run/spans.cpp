@@ -14,9 +14,7 @@ int volcado_completo = 0;
 namespace {
 
 // [st, st + ln) touches [x, e) when it overlaps or adjoins it.
-bool touches(int st, int ln, int x, int e) {
-    return st + ln >= x && e >= st;
-}
+bool touches(int st, int ln, int x, int e) { return st + ln >= x && e >= st; }
 
 void set(int16_t& st, int16_t& ln, int a, int b) {
     st = int16_t(a);
@@ -28,11 +26,9 @@ void merge(int16_t& st, int16_t& ln, int x, int e) {
 }
 
 // Distance from the span [st, st + ln) to [x, e), which does not touch it.
-int gap(int st, int ln, int x, int e) {
-    return e < st ? st - e : x - (st + ln);
-}
+int gap(int st, int ln, int x, int e) { return e < st ? st - e : x - (st + ln); }
 
-} // namespace
+}  // namespace
 
 void merge_span(t_scan& s, int x, int e) {
     if (s.len0 == 0) {
@@ -56,7 +52,7 @@ void merge_span(t_scan& s, int x, int e) {
     } else if (touches(s.start1, s.len1, x, e)) {
         merge(s.start1, s.len1, x, e);
     } else if (gap(s.start0, s.len0, x, e) <= gap(s.start1, s.len1, x, e)) {
-        merge(s.start0, s.len0, x, e); // ties go to span 0
+        merge(s.start0, s.len0, x, e);  // ties go to span 0
     } else {
         merge(s.start1, s.len1, x, e);
     }

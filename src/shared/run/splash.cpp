@@ -71,8 +71,8 @@ std::vector<uint8_t> build() {
     put32(14, 40);
     put32(18, splash_an);
     put32(22, splash_al);
-    b[26] = 1;  // planes
-    b[28] = 32; // bits per pixel
+    b[26] = 1;   // planes
+    b[28] = 32;  // bits per pixel
     put32(34, data_size);
     for (int y = 0; y < splash_al; y++)
         for (int x = 0; x < splash_an; x++) {
@@ -85,7 +85,7 @@ std::vector<uint8_t> build() {
     return b;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<uint8_t>& madewithsplash() {
     static const std::vector<uint8_t> image = build();

@@ -29,7 +29,7 @@ bool splash_on_dummy = false;
 
 namespace {
 
-bool mode_set_once = false; // the splash belongs to the first mode of the run only
+bool mode_set_once = false;  // the splash belongs to the first mode of the run only
 
 constexpr int key_0 = 11, key_9 = 10, key_P = 25, key_ENTER = 28;
 constexpr int shift_ctrl = 4, shift_alt = 8;
@@ -48,7 +48,7 @@ bool headless_driver() {
 void wait_release(int key) {
     while (kbdFLAGS[key] && !alt_x) {
         tecla();
-        if (kbdFLAGS[key]) SDL_Delay(1); // no need to spin a core while the key is held
+        if (kbdFLAGS[key]) SDL_Delay(1);  // no need to spin a core while the key is held
     }
 }
 
@@ -63,17 +63,15 @@ void record_frame() {
         // surface holds the frame presented last (at the window's size).
         char name[32];
         std::snprintf(name, sizeof name, "out%05d.bmp", framecount);
-        if (vga) SDL_SaveBMP_RW(vga, SDL_RWFromFile(name, "wb"), 1); // skipped if it fails
+        if (vga) SDL_SaveBMP_RW(vga, SDL_RWFromFile(name, "wb"), 1);  // skipped if it fails
     } else if (framecount > maxframes) {
         alt_x = 1;
     }
 }
 
-} // namespace
+}  // namespace
 
-int window_scale() {
-    return options.scale >= 1 && options.scale <= 8 ? options.scale : 1;
-}
+int window_scale() { return options.scale >= 1 && options.scale <= 8 ? options.scale : 1; }
 
 int IsFullScreen(SDL_Surface* surface) {
     return surface && (surface->flags & SDL_FULLSCREEN) ? 1 : 0;
@@ -82,7 +80,7 @@ int IsFullScreen(SDL_Surface* surface) {
 int SDL_ToggleFS(SDL_Surface* surface) {
     if (IsFullScreen(surface)) {
         vga = window_mode();
-        if (!vga) return 0; // the next presentation sets a mode again
+        if (!vga) return 0;  // the next presentation sets a mode again
         fsmode = 0;
         set_dac();
         return 1;

@@ -6,20 +6,20 @@
 
 #include "spans.h"
 
-extern uint8_t fsmode; // 1 while full screen is wanted
-extern int splashtime; // ms the splash shows after oldticks; 0 = none
+extern uint8_t fsmode;  // 1 while full screen is wanted
+extern int splashtime;  // ms the splash shows after oldticks; 0 = none
 extern uint32_t oldticks;
-extern int recording;  // Control+Alt+0 on, Control+Alt+9 off
-extern int framecount; // frames presented while recording
+extern int recording;   // Control+Alt+0 on, Control+Alt+9 off
+extern int framecount;  // frames presented while recording
 constexpr int maxframes = 30000;
 
 // Shows the splash even on the dummy video driver (tests); normally a headless run, where
 // nobody could see it, skips it.
 extern bool splash_on_dummy;
 
-void svmode();            // sets the video mode vga_an x vga_al (the first call starts the splash)
-void rvmode();            // leaves full screen
-void madewith();          // draws the splash
-void volcado(uint8_t* p); // hot keys, recording, frame dump, presentation of p
-void volcadosdl(uint8_t* p); // copies p to the window
-int window_scale();          // the window's pixels per screen pixel (--scale)
+void svmode();             // sets the video mode vga_an x vga_al (the first call starts the splash)
+void rvmode();             // leaves full screen
+void madewith();           // draws the splash
+void volcado(uint8_t* p);  // hot keys, recording, frame dump, presentation of p
+void volcadosdl(uint8_t* p);  // copies p to the window
+int window_scale();           // the window's pixels per screen pixel (--scale)

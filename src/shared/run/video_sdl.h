@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-extern SDL_Surface* vga; // null until the first mode is set
+extern SDL_Surface* vga;  // null until the first mode is set
 
 int IsFullScreen(SDL_Surface* surface);
-int SDL_ToggleFS(SDL_Surface* surface); // 1 when the requested mode was set
+int SDL_ToggleFS(SDL_Surface* surface);  // 1 when the requested mode was set

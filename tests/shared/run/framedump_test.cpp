@@ -36,7 +36,7 @@ TEST(FrameDump, FadeFromBlackShowsInTheDumpedPalettes) {
         paleta[i] = uint8_t(20 + i % 44);
     for (int i = 0; i < 320 * 200; i++)
         copia2[i] = uint8_t(i);
-    mem[restore_type] = 1; // complete restore: every frame is the background
+    mem[restore_type] = 1;  // complete restore: every frame is the background
     ASSERT_EQ(g.frames(10), 10);
     const int offsets[] = {56, 48, 40, 32, 24, 16, 8, 0, 0, 0};
     for (int f = 0; f < 10; f++) {
@@ -60,7 +60,7 @@ TEST(FrameDump, FadeFromBlackShowsInTheDumpedPalettes) {
 struct RestoreCase {
     const char* name;
     int restore;
-    uint8_t kept; // the dumped pixel drawn before the frame
+    uint8_t kept;  // the dumped pixel drawn before the frame
 };
 struct RestoreTypes : ::testing::TestWithParam<RestoreCase> {};
 
@@ -71,11 +71,11 @@ TEST_P(RestoreTypes, InTheFrames) {
     dump_dir = ".";
     mem[restore_type] = c.restore;
     ASSERT_EQ(g.frames(1), 1);
-    copia[321] = 9; // drawn into the frame buffer outside any sprite
+    copia[321] = 9;  // drawn into the frame buffer outside any sprite
     ASSERT_EQ(g.frames(1), 1);
     std::vector<uint8_t> b = zortest::read_bytes(frame_name(1));
     ASSERT_EQ(b.size(), 1078u + 320 * 200);
-    EXPECT_EQ(b[1078 + 198 * 320 + 1], c.kept); // line 1, stored bottom-up
+    EXPECT_EQ(b[1078 + 198 * 320 + 1], c.kept);  // line 1, stored bottom-up
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameDump, RestoreTypes,
@@ -89,7 +89,7 @@ TEST(FrameDump, WholeScreenMarkRestoresEverythingNextFrame) {
     mem[restore_type] = 0;
     ASSERT_EQ(g.frames(1), 1);
     std::memset(copia, 5, 320 * 200);
-    volcado_parcial(0, 0, 320, 200); // as a full-screen object's box would
+    volcado_parcial(0, 0, 320, 200);  // as a full-screen object's box would
     ASSERT_EQ(g.frames(1), 1);
     for (int i = 0; i < 320 * 200; i++)
         ASSERT_EQ(copia[i], 0) << i;
@@ -139,4 +139,4 @@ loop:
     EXPECT_FALSE(fs::exists("out/frames/" + frame_name(6)));
 }
 
-} // namespace
+}  // namespace

@@ -47,9 +47,9 @@ TEST_F(GhostTable, SmallPalettes) {
     set(2, 62, 62, 62);
     set(3, 31, 31, 31);
     build();
-    EXPECT_EQ(ghost[1 * 256 + 2], 3); // the average (31, 31, 31) is colour 3
-    EXPECT_EQ(ghost[2 * 256 + 1], 3); // symmetric
-    EXPECT_EQ(ghost[7 * 256 + 7], 7); // identity on the diagonal
+    EXPECT_EQ(ghost[1 * 256 + 2], 3);  // the average (31, 31, 31) is colour 3
+    EXPECT_EQ(ghost[2 * 256 + 1], 3);  // symmetric
+    EXPECT_EQ(ghost[7 * 256 + 7], 7);  // identity on the diagonal
     for (int n = 0; n < 256; n++)
         ASSERT_EQ(ghost[n * 256 + n], n);
 }
@@ -66,7 +66,7 @@ TEST_F(GhostTable, EqualColoursGiveTheHighestIndexOfTheCube) {
 TEST_F(GhostTable, StartUpTableMatchesTheBlackPalette) {
     ghost_default();
     std::vector<uint8_t> defaults = table;
-    build(); // paleta is all black
+    build();  // paleta is all black
     EXPECT_EQ(table, defaults);
 }
 
@@ -90,10 +90,10 @@ TEST_F(GhostTable, EmptyNeighbourhoodFallsBackToTheSlowSearch) {
 
 TEST_F(GhostTable, OutOfRangePaletteBytesAreClamped) {
     for (int n = 0; n < 256; n++)
-        set(n, 255, 200, 64); // not 6-bit values
-    build();                  // must not read past the cube tables
+        set(n, 255, 200, 64);  // not 6-bit values
+    build();                   // must not read past the cube tables
     EXPECT_EQ(ghost[3 * 256 + 4], 255);
-    EXPECT_EQ(find_color(255, 255, 255), 2); // all at distance 0: the first but last_c1
+    EXPECT_EQ(find_color(255, 255, 255), 2);  // all at distance 0: the first but last_c1
 }
 
 TEST_F(GhostTable, CubeSearchAgainstAFullSearch) {
@@ -128,14 +128,14 @@ TEST_F(GhostTable, CubeSearchAgainstAFullSearch) {
 }
 
 TEST_F(GhostTable, FindColorSkipsColourZeroAndTheFontColour) {
-    set(0, 63, 63, 63); // the only white is colour 0
-    set(1, 62, 62, 62); // nearest but the system font's colour
+    set(0, 63, 63, 63);  // the only white is colour 0
+    set(1, 62, 62, 62);  // nearest but the system font's colour
     set(5, 60, 60, 60);
-    set(9, 60, 60, 60); // as near as 5: the first one wins
+    set(9, 60, 60, 60);  // as near as 5: the first one wins
     EXPECT_EQ(find_color(63, 63, 63), 5);
     EXPECT_EQ(find_col, 5);
     last_c1 = 5;
     EXPECT_EQ(find_color(63, 63, 63), 1);
 }
 
-} // namespace
+}  // namespace

@@ -130,7 +130,7 @@ TEST_F(Input, MouseRecordAndButtons) {
     push_motion(100, 50);
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
-    push_button(SDL_MOUSEBUTTONDOWN, 4); // the wheel
+    push_button(SDL_MOUSEBUTTONDOWN, 4);  // the wheel
     tecla();
     EXPECT_EQ(mouse->x, 100);
     EXPECT_EQ(mouse->y, 50);
@@ -157,7 +157,7 @@ TEST_F(Input, JoystickEventsLeaveTheRecord) {
 }
 
 TEST_F(Input, PointerOutsideTheScreenIsClampedAndWarped) {
-    svmode(); // warping needs a window
+    svmode();  // warping needs a window
     struct Case {
         const char* name;
         int x, y, want_x, want_y;
@@ -192,10 +192,10 @@ TEST_F(Input, ScaledWindowReportsScreenPixels) {
     tecla();
     EXPECT_EQ(mouse->x, 11);
     EXPECT_EQ(mouse->y, 20);
-    set_mouse(10, 20); // the game moved the pointer
+    set_mouse(10, 20);  // the game moved the pointer
     tecla();
     EXPECT_EQ(mouse->x, 10);
     EXPECT_EQ(mouse->y, 20);
 }
 
-} // namespace
+}  // namespace

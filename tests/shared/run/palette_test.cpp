@@ -12,7 +12,7 @@ TEST(Fade, StepsTowardsTheTargets) {
     struct Case {
         const char* name;
         int from, target, speed;
-        std::vector<int> steps; // offsets after each set_paleta
+        std::vector<int> steps;  // offsets after each set_paleta
     } cases[] = {
         {"fade in from black at 8", 64, 0, 8, {56, 48, 40, 32, 24, 16, 8, 0, 0}},
         {"step 20 up to 64", 0, 64, 20, {20, 40, 60, 64, 64}},
@@ -50,4 +50,4 @@ TEST(Fade, ActivePaletteIsClampedPerChannel) {
     }
 }
 
-} // namespace
+}  // namespace

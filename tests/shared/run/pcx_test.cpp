@@ -59,10 +59,10 @@ TEST(Pcx, FileHasHeaderPixelsAndPalette) {
     ASSERT_EQ(file.size(), 128u + 5 + 1 + 768);
     const uint8_t head[] = {10, 5, 1, 8, 0, 0, 0, 0, 2, 0, 1, 0, 3, 0, 2, 0};
     EXPECT_TRUE(std::equal(std::begin(head), std::end(head), file.begin()));
-    EXPECT_EQ(file[65], 1);                 // one colour plane
-    EXPECT_EQ(file[66] | file[67] << 8, 3); // bytes per line
-    EXPECT_EQ(file[70] | file[71] << 8, 3); // Hresol
-    EXPECT_EQ(file[72] | file[73] << 8, 2); // Vresol
+    EXPECT_EQ(file[65], 1);                  // one colour plane
+    EXPECT_EQ(file[66] | file[67] << 8, 3);  // bytes per line
+    EXPECT_EQ(file[70] | file[71] << 8, 3);  // Hresol
+    EXPECT_EQ(file[72] | file[73] << 8, 2);  // Vresol
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 128, file.begin() + 133),
               (std::vector<uint8_t>{1, 2, 3, 195, 200}));
     EXPECT_EQ(file[133], 12);
@@ -73,7 +73,7 @@ TEST(Pcx, FileHasHeaderPixelsAndPalette) {
 TEST(Pcx, ScreenshotReadBackByImageMagick) {
     if (!zortest::have_tool("convert")) GTEST_SKIP() << "ImageMagick not installed";
     zortest::ScratchCwd dir;
-    vga_an = 37; // odd width, runs of every kind
+    vga_an = 37;  // odd width, runs of every kind
     vga_al = 5;
     std::vector<uint8_t> img(37 * 5);
     for (size_t i = 0; i < img.size(); i++)
@@ -94,4 +94,4 @@ TEST(Pcx, ScreenshotReadBackByImageMagick) {
             ASSERT_EQ(rgb[3 * i + size_t(c)], paleta[3 * img[i] + size_t(c)] * 4) << "pixel " << i;
 }
 
-} // namespace
+}  // namespace

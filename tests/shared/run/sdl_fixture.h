@@ -61,4 +61,4 @@ struct Window : ::testing::Test {
     }
 };
 
-} // namespace zortest
+}  // namespace zortest

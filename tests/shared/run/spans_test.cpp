@@ -30,7 +30,7 @@ TEST_F(SpanScreen, MergesIntoTwoSpansPerLine) {
     struct Case {
         const char* name;
         t_scan before;
-        int x, an; // the rectangle's columns, on line 5
+        int x, an;  // the rectangle's columns, on line 5
         t_scan after;
     } cases[] = {
         {"empty line takes the span", {0, 0, 0, 0}, 10, 10, {10, 10, 0, 0}},
@@ -67,8 +67,8 @@ TEST_F(SpanScreen, ClipsRectanglesToTheScreen) {
     struct Case {
         const char* name;
         int x, y, an, al;
-        int first_line, last_line; // lines marked, -1 = none
-        t_scan span;               // on each marked line
+        int first_line, last_line;  // lines marked, -1 = none
+        t_scan span;                // on each marked line
     } cases[] = {
         {"left and top outside", -5, -3, 10, 6, 0, 2, {0, 5, 0, 0}},
         {"right and bottom outside", 315, 198, 10, 10, 198, 199, {315, 5, 0, 0}},
@@ -102,8 +102,8 @@ TEST_F(SpanScreen, WholeScreenSetsTheMarkWithoutSpans) {
 
 TEST_F(SpanScreen, RestoreCopiesOnlyTheMarkedSpans) {
     std::vector<uint8_t> frame(320 * 200, 1), background(320 * 200, 2);
-    volcado_parcial(10, 20, 5, 2);  // lines 20, 21: [10, 15)
-    volcado_parcial(100, 21, 3, 1); // line 21 also [100, 103)
+    volcado_parcial(10, 20, 5, 2);   // lines 20, 21: [10, 15)
+    volcado_parcial(100, 21, 3, 1);  // line 21 also [100, 103)
     restore(frame.data(), background.data());
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
@@ -122,11 +122,11 @@ TEST_F(SpanScreen, WholeScreenMarkRestoresTheWholeBackground) {
 
 TEST_F(SpanScreen, RestoreIgnoresSpansLeftFromAWiderMode) {
     vga_an = 640;
-    volcado_parcial(600, 0, 40, 1); // marked in a 640-wide mode
-    vga_an = 320;                   // the mode shrank before the restore
+    volcado_parcial(600, 0, 40, 1);  // marked in a 640-wide mode
+    vga_an = 320;                    // the mode shrank before the restore
     std::vector<uint8_t> frame(320 * 200, 1), background(320 * 200, 2);
     restore(frame.data(), background.data());
     EXPECT_EQ(frame, std::vector<uint8_t>(320 * 200, 1));
 }
 
-} // namespace
+}  // namespace

@@ -37,4 +37,4 @@ inline std::vector<uint8_t> decode_rgb(const std::string& path, int width, int h
     return rgb;
 }
 
-} // namespace zortest
+}  // namespace zortest

@@ -16,10 +16,10 @@ using Video = zortest::Window;
 namespace fs = std::filesystem;
 
 TEST(FrameFile, EightBitBmpBytes) {
-    const uint8_t pixels[] = {1, 2, 3, 4, 5, 6}; // 3 x 2, top row first
+    const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};  // 3 x 2, top row first
     uint8_t pal[768] = {};
-    pal[3] = 63; // colour 1: red
-    pal[7] = 10; // colour 2: green 40
+    pal[3] = 63;  // colour 1: red
+    pal[7] = 10;  // colour 2: green 40
     std::vector<uint8_t> b = bmp_8bit(pixels, 3, 2, pal);
     ASSERT_EQ(b.size(), 1078u + 8);
     auto u32 = [&](size_t at) {
@@ -55,7 +55,7 @@ TEST(Splash, PictureIsA320x200TrueColourBmp) {
     write_file("splash.bmp", bmp);
     std::vector<uint8_t> rgb = zortest::decode_rgb("splash.bmp", 320, 200);
     ASSERT_FALSE(rgb.empty());
-    EXPECT_EQ(rgb[0], 200); // the frame's top-left pixel
+    EXPECT_EQ(rgb[0], 200);  // the frame's top-left pixel
 }
 
 TEST_F(Video, PresentsTheFrameScaledByPixelReplication) {
@@ -80,7 +80,7 @@ TEST_F(Video, PaletteReachesTheWindowOnlyAfterTheSplash) {
     for (int i = 0; i < 768; i++)
         dac[i] = uint8_t(i % 64);
     SDL_Color before = vga->format->palette->colors[5];
-    set_dac(); // ignored while the splash shows
+    set_dac();  // ignored while the splash shows
     EXPECT_EQ(vga->format->palette->colors[5].r, before.r);
     splashtime = 0;
     testing::internal::CaptureStdout();
@@ -93,7 +93,7 @@ TEST_F(Video, PaletteReachesTheWindowOnlyAfterTheSplash) {
         ASSERT_EQ(c.g, dac[3 * n + 1] * 4);
         ASSERT_EQ(c.b, dac[3 * n + 2] * 4);
     }
-    svmode(); // a later mode does not show the splash again
+    svmode();  // a later mode does not show the splash again
     EXPECT_EQ(splashtime, 0);
 }
 
@@ -106,9 +106,9 @@ TEST_F(Video, ControlAltPWritesOneScreenshotPerPress) {
         push_key(SDL_KEYDOWN, SDLK_p, KMOD_LCTRL | KMOD_LALT, 'p');
         tecla();
         push_key(SDL_KEYUP, SDLK_p, KMOD_LCTRL | KMOD_LALT);
-        volcado(frame); // writes, then waits for the release
+        volcado(frame);  // writes, then waits for the release
         EXPECT_EQ(kbdFLAGS[25], 0);
-        volcado(frame); // held modifiers alone write nothing
+        volcado(frame);  // held modifiers alone write nothing
     }
     EXPECT_TRUE(fs::exists("SNAP0000.PCX"));
     EXPECT_TRUE(fs::exists("SNAP0001.PCX"));
@@ -140,7 +140,7 @@ TEST_F(Video, RecordingSavesFramesAtTheMeasuredRate) {
             volcado(frame);
         push_key(SDL_KEYDOWN, SDLK_9, KMOD_LCTRL | KMOD_LALT, '9');
         tecla();
-        volcado(frame); // Control+Alt+9 stops before this frame counts
+        volcado(frame);  // Control+Alt+9 stops before this frame counts
         EXPECT_EQ(recording, 0);
         EXPECT_EQ(framecount, 10);
         char name[32];
@@ -179,10 +179,10 @@ TEST_F(Video, AltEnterTogglesFullScreenAndBack) {
         EXPECT_EQ(IsFullScreen(vga), want);
         ASSERT_NE(vga, nullptr);
     }
-    fsmode = 1; // wanted, but refused by nobody here: a mode change keeps it
+    fsmode = 1;  // wanted, but refused by nobody here: a mode change keeps it
     svmode();
     EXPECT_EQ(IsFullScreen(vga), 1);
-    rvmode(); // the run-time never ends in full screen
+    rvmode();  // the run-time never ends in full screen
     EXPECT_EQ(IsFullScreen(vga), 0);
     EXPECT_EQ(fsmode, 0);
 }
@@ -194,4 +194,4 @@ TEST_F(Video, FullScreenOptionStartsInFullScreen) {
     EXPECT_EQ(IsFullScreen(vga), 1);
 }
 
-} // namespace
+}  // namespace

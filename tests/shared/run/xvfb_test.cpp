@@ -40,7 +40,7 @@ TEST_F(XvfbInner, DISABLED_RealWindow) {
     tecla();
     push_key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
     volcado(frame);
-    ASSERT_NE(vga, nullptr); // full screen, or the window it fell back to
+    ASSERT_NE(vga, nullptr);  // full screen, or the window it fell back to
     EXPECT_EQ(fsmode, IsFullScreen(vga));
     std::printf("full screen %s\n", fsmode ? "set" : "refused: window kept");
     rvmode();
@@ -80,4 +80,4 @@ TEST(Xvfb, RealWindowUnderXvfb) {
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
-} // namespace
+}  // namespace
