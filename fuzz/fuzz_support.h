@@ -11,14 +11,17 @@
 #include "errors.h"
 #include "inter.h"
 #include "resources.h"
+#include "startup.h"
 
 inline void fuzz_runtime_init() {
     static bool done = false;
     if (done) return;
     done = true;
     std::freopen("/dev/null", "w", stdout);
-    // The interpreter memory, as start-up allocates it (with its guard words).
-    mem = static_cast<int32_t*>(std::calloc(size_t(imem_max + mem_guard), sizeof(int32_t)));
+    // The interpreter memory and the tables the palette switch uses, as start-up makes them.
+    alloc_mem();
+    ghost = static_cast<uint8_t*>(std::calloc(65536, 1));
+    crea_cuad();
     init_resources();
     system_font();
 }
