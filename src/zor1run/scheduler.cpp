@@ -93,11 +93,12 @@ void mark_box(int x0, int y0, int x1, int y1) {
 void mark_boxes() {
     for (int i = id_start; i <= id_end; i += iloc_len)
         if (mem[i + _x1] != -1) mark_box(mem[i + _x0], mem[i + _y0], mem[i + _x1], mem[i + _y1]);
-    for (int n = 0; n < 10; n++) {
-        if (im7[n].on) volcado_parcial(im7[n].x, im7[n].y, im7[n].an, im7[n].al);
-        if (iscroll[n].on)
-            volcado_parcial(iscroll[n].x, iscroll[n].y, iscroll[n].an, iscroll[n].al);
-    }
+    // Every mode 7 window, then every scroll window: a line keeps two spans, so the order
+    // of the marks decides which span a third one joins.
+    for (const _im7& m : im7)
+        if (m.on) volcado_parcial(m.x, m.y, m.an, m.al);
+    for (const _iscroll& s : iscroll)
+        if (s.on) volcado_parcial(s.x, s.y, s.an, s.al);
     if (pointer_x1 != -1) mark_box(pointer_x0, pointer_y0, pointer_x1, pointer_y1);
     for (const t_texto& t : texto)
         if (t.font && t.an != 0) volcado_parcial(t.x0, t.y0, t.an, t.al);

@@ -32,7 +32,10 @@ void step_towards(int& now, int target, int step) {
 }  // namespace
 
 void set_paleta() {
-    int step = uint16_t(std::abs(dacout_speed));
+    // The size of the speed, low 16 bits; taken in unsigned arithmetic so that the most
+    // negative speed (whose size is 2^31, low bits 0) is not undefined.
+    const uint32_t speed = uint32_t(dacout_speed);
+    const int step = uint16_t(dacout_speed < 0 ? 0u - speed : speed);
     step_towards(now_dacout_r, dacout_r, step);
     step_towards(now_dacout_g, dacout_g, step);
     step_towards(now_dacout_b, dacout_b, step);

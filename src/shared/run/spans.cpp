@@ -77,8 +77,10 @@ void volcado_parcial(int x, int y, int an, int al) {
         al += y;
         y = 0;
     }
-    if (x + an > vga_an) an = vga_an - x;
-    if (y + al > vga_al) al = vga_al - y;
+    // The far edges are compared in 64 bits: a box edge a game wrote near the int limit
+    // would make x + an overflow and escape the clipping.
+    if (int64_t(x) + an > vga_an) an = vga_an - x;
+    if (int64_t(y) + al > vga_al) al = vga_al - y;
     if (an < 1 || al < 1) return;
     // Lines past the table (a mode taller than MAX_YRES) cannot hold spans: restore the
     // whole screen rather than leave them out.

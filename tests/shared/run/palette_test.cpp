@@ -1,6 +1,7 @@
 // Fade steps of the active palette.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,8 @@ TEST(Fade, StepsTowardsTheTargets) {
         {"step 20 up to 64", 0, 64, 20, {20, 40, 60, 64, 64}},
         {"negative speed uses its size", 0, 64, -20, {20, 40, 60, 64}},
         {"speed taken as 16 bits", 0, 10, 65536 + 3, {3, 6, 9, 10}},
+        {"negative speed taken as 16 bits", 0, 10, -(65536 + 4), {4, 8, 10}},
+        {"most negative speed is a step of 0", 64, 0, INT32_MIN, {64, 64}},
         {"step 0 never arrives", 64, 0, 0, {64, 64, 64}},
         {"brighten to -64", 0, -64, 32, {-32, -64, -64}},
     };

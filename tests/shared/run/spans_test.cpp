@@ -2,11 +2,15 @@
 // mark, and the partial restore that copies the marked spans back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include "harness.h"
 #include "inter.h"
+#include "planes.h"
 #include "spans.h"
+#include "zordll.h"
 
 // Found by argument lookup: t_scan lives in the global namespace.
 static bool operator==(const t_scan& a, const t_scan& b) {
@@ -78,6 +82,7 @@ TEST_F(SpanScreen, ClipsRectanglesToTheScreen) {
         {"zero width", 10, 10, 0, 5, -1, -1, {}},
         {"negative height", 10, 10, 5, -1, -1, -1, {}},
         {"larger than the screen", -1, -1, 400, 300, 0, 199, {0, 320, 0, 0}},
+        {"far edges past the int range", 100, 190, INT_MAX, INT_MAX, 190, 199, {100, 220, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +132,30 @@ TEST_F(SpanScreen, RestoreIgnoresSpansLeftFromAWiderMode) {
     std::vector<uint8_t> frame(320 * 200, 1), background(320 * 200, 2);
     restore(frame.data(), background.data());
     EXPECT_EQ(frame, std::vector<uint8_t>(320 * 200, 1));
+}
+
+// After the presentation the frame marks what it drew for the next restore: the mode 7
+// windows first, then the scroll windows. On a line that already holds two spans the order
+// decides where a third joins: [0, 10) and [100, 110) from mode 7, then [40, 50) from a
+// scroll plane joins the nearer span 0.
+TEST(FrameMarks, ModeSevenWindowsBeforeScrollWindows) {
+    zortest::Game g("main:\n lfrm 0\n ljmp main\n");
+    g.frames(1);  // the first frame looks up the plug-in hooks
+    mem[dump_type] = 0;
+    // Turned on after drawing, so only the marking sees the planes.
+    post_process_buffer = [] {
+        im7[0].on = im7[1].on = iscroll[0].on = 1;
+        im7[0].x = 0, im7[1].x = 100, iscroll[0].x = 40;
+        for (auto* w : {&im7[0].y, &im7[1].y, &iscroll[0].y})
+            *w = 0;
+        for (auto* w : {&im7[0].an, &im7[1].an, &iscroll[0].an})
+            *w = 10;
+        for (auto* w : {&im7[0].al, &im7[1].al, &iscroll[0].al})
+            *w = 10;
+    };
+    g.frames(1);
+    post_process_buffer = nullptr;
+    EXPECT_EQ(scan[5], (t_scan{0, 50, 100, 10}));
 }
 
 }  // namespace
