@@ -126,10 +126,17 @@ int zorz_open_file(const char* name) {
         return 0;
     }
     std::printf("FOUND IT!\n");
-    // A member of 0 bytes, or one too big for a read, counts as not found.
+    // A member too big for a read counts as not found.
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size == 0 || info.uncompressed_size > 0x7FFFFFFF) {
+        info.uncompressed_size > 0x7FFFFFFF) {
         close_zip();
+        return 0;
+    }
+    // A member of 0 bytes reads nothing and counts as not found; the file extracted before
+    // stays as it was.
+    if (info.uncompressed_size == 0) {
+        close_zip();
+        std::printf("Read 0 of 0 byte\n");
         return 0;
     }
     const unsigned size = unsigned(info.uncompressed_size);

@@ -18,10 +18,12 @@ constexpr double radian = 57295.77951;  // thousandths of a degree per radian
 constexpr int corner_u[4] = {0, 1, 1, 0};
 constexpr int corner_v[4] = {0, 0, 1, 1};
 
-// Draws `count` pixels from dst, starting at texture (gx, gy) and stepping (sx, sy).
+// Draws `count` pixels from dst, starting at texture (gx, gy) and stepping (sx, sy). The
+// position is carried in 64 bits: after the last pixel of a graphic 32768 wide the final
+// step goes past the 32-bit range.
 template <bool G>
-void scan_run(uint8_t* dst, int count, const uint8_t* pixels, int an, int gx, int gy, int sx,
-              int sy) {
+void scan_run(uint8_t* dst, int count, const uint8_t* pixels, int an, int64_t gx, int64_t gy,
+              int sx, int sy) {
     const uint8_t* gh = ghost;
     for (int i = 0; i < count; i++, gx += sx, gy += sy) {
         const uint8_t c = pixels[(gx >> 16) + ptrdiff_t(gy >> 16) * an];

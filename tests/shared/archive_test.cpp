@@ -141,6 +141,30 @@ TEST(Archive, TheRequestIsRewrittenAndTheLookupReported) {
     EXPECT_NE(out.find(", len: 1\n"), std::string::npos);
 }
 
+// A member of 0 bytes is found and read (nothing), then counts as not found: both tries
+// report it, and no stream is handed out.
+TEST(Archive, AnEmptyMemberIsReadAndCountsAsNotFound) {
+    TempDir dir;
+    make_zip("data.zor", {{"e.dat", {}}, {"dat/e.dat", {}}}, false);
+    char name[] = "e.dat";
+    testing::internal::CaptureStdout();
+    FILE* f = memz_open_file(name);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f, nullptr);
+    const std::string tries[] = {"zorz open file: [e.dat]\n", "zorz open file: [dat/e.dat]\n"};
+    size_t at = 0;
+    for (const std::string& t : tries) {
+        SCOPED_TRACE(t);
+        at = out.find(t, at);
+        ASSERT_NE(at, std::string::npos);
+        const size_t found = out.find("FOUND IT!\n", at);
+        ASSERT_NE(found, std::string::npos);
+        at = out.find("Read 0 of 0 byte\n", found);
+        ASSERT_NE(at, std::string::npos);
+    }
+    EXPECT_EQ(out.find("zipptr"), std::string::npos);
+}
+
 TEST(Archive, NoArchiveAndDamagedArchivesFindNothing) {
     struct Case {
         const char* name;

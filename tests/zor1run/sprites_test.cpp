@@ -364,6 +364,25 @@ TEST(Sprites, RotatedClippingKeepsTheSampling) {
             }
 }
 
+// The widest graphic (32768 columns) turned by a hair keeps its single row: the texture walk
+// reaches the last column without running past the 32-bit range.
+TEST(Sprites, RotatedWidestGraphic) {
+    DrawingState st;
+    std::vector<uint8_t> px(32768);
+    for (size_t i = 0; i < px.size(); i++)
+        px[i] = uint8_t(i % 255 + 1);
+    register_graphic(0, 1, make_record(32768, 1, {}, px));
+    for (int flags : {0, 4}) {
+        SCOPED_TRACE(flags);
+        Canvas canvas(32768, 1, 1);
+        put_sprite(0, 1, 16384, 0, 1, 100, flags, -1, canvas.px.data(), 32768, 1);
+        expect_box({0, 0, 32767, 0});
+        // Over colour 1, the fixture's ghost table gives sample + 2.
+        for (size_t i = 0; i < px.size(); i++)
+            ASSERT_EQ(canvas.px[i], flags ? uint8_t(px[i] + 2) : px[i]) << "column " << i;
+    }
+}
+
 // The span routines: n steps between the two texture points, o steps skipped when cut;
 // the transparent ones write ghost[sample * 256 + target].
 TEST(Sprites, SpanRoutines) {
