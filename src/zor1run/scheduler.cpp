@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "functions.h"
 #include "input.h"
@@ -39,8 +40,17 @@ int count_keys() {
         n += k != 0;
     return n;
 }
-int mouse_sum() { return mouse->x + mouse->y + mouse->left + mouse->right + mouse->middle; }
-int joy_sum() { return joy->button1 + joy->button2 + joy->left + joy->right + joy->up + joy->down; }
+// Activity sums over words that games write: they wrap instead of overflowing.
+int wrap_sum(std::initializer_list<int32_t> words) {
+    uint32_t sum = 0;
+    for (int32_t w : words)
+        sum += uint32_t(w);
+    return int32_t(sum);
+}
+int mouse_sum() { return wrap_sum({mouse->x, mouse->y, mouse->left, mouse->right, mouse->middle}); }
+int joy_sum() {
+    return wrap_sum({joy->button1, joy->button2, joy->left, joy->right, joy->up, joy->down});
+}
 
 // Runs the screen saver of a plug-in until any input differs from the last frame start.
 void screen_saver() {

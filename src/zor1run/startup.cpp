@@ -66,23 +66,28 @@ PackedTrailer read_trailer(const char* path) {
     std::printf("searching for magic\n");
     FILE* f = std::fopen(path, "rb");
     if (!f) return t;
-    unsigned char tail[10] = {};
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size >= 10 && std::fseek(f, -10, SEEK_END) == 0 && std::fread(tail, 1, 10, f) == 10 &&
-        tail[8] == 'D' && tail[9] == 'X') {
+    // The last two bytes, as a text: a zero byte among them ends it.
+    char magic[3] = {};
+    if (size >= 2 && std::fseek(f, -2, SEEK_END) == 0 && std::fread(magic, 1, 2, f) != 2)
+        magic[0] = magic[1] = 0;
+    if (magic[0] == 'D' && magic[1] == 'X') {
         std::printf("Found exe\n");
         std::printf("data and exe packed\n");
-        t.exesize = read_le32(tail);
-        t.datsize = read_le32(tail + 4);
+        unsigned char tail[10] = {};
+        if (size >= 10 && std::fseek(f, -10, SEEK_END) == 0 && std::fread(tail, 1, 10, f) == 10) {
+            t.exesize = read_le32(tail);
+            t.datsize = read_le32(tail + 4);
+        }
         std::printf("exesize: %d\n", t.exesize);
         std::printf("datsize: %d\n", t.datsize);
-        std::printf("[%c][%c]\n", tail[8], tail[9]);
+        std::printf("[%c][%c]\n", magic[0], magic[1]);
         // Sizes that do not fit the file cannot be a packed game: run as a plain run-time.
         if (t.exesize < 0 || t.datsize < 0 || int64_t(t.exesize) + t.datsize + 10 > int64_t(size))
             t = {};
     } else {
-        std::printf("failed: %c%c\n", tail[8], tail[9]);
+        std::printf("failed: %s\n", magic);
     }
     std::fclose(f);
     return t;
@@ -97,7 +102,7 @@ void alloc_mem() {
         mem[i] = 0xFF;
 }
 
-bool load_image(const char* path, int32_t exesize, int32_t datsize) {
+bool load_image(const char* path, const char* self, int32_t exesize, int32_t datsize) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     std::fseek(f, 0, SEEK_END);
@@ -105,7 +110,8 @@ bool load_image(const char* path, int32_t exesize, int32_t datsize) {
     long start = exesize != 0 ? length - exesize - datsize - 10 : 0;
     if (datsize != 0) {
         datastartpos = int(exesize + start);
-        std::snprintf(exebin, sizeof exebin, "%s", path);
+        // The archive travels in the run-time's own file, whichever file holds the game.
+        std::snprintf(exebin, sizeof exebin, "%.254s", self);
     }
     std::printf("exesize: %d datasize: %d exestart: %ld datstart: %d filepos:%ld\n ", exesize,
                 datsize, start, datastartpos, start);
@@ -320,7 +326,7 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
-    if (!load_image(game.c_str(), packed.exesize, packed.datsize)) {
+    if (!load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
         std::printf("Error: FILE NOT FOUND.");
         return 1;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +188,46 @@ RunResult run_packed(const TempDir& dir, const std::string& exe, std::vector<std
     chmod(dir.file("packed").c_str(), 0755);
     args.insert(args.begin(), dir.file("packed"));
     return run_program(args, dir.path());
+}
+
+TEST(Cli, OwnFileWithoutTrailerPrintsItsLastTwoBytesAsText) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        const char* line;
+    } cases[] = {
+        {"two letters", "ab", "failed: ab\n"},
+        {"a zero byte ends the text", std::string("a\0", 2), "failed: a\n"},
+        {"two zero bytes print nothing", std::string("\0\0", 2), "failed: \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunResult r = run_packed(dir, zortest::read_file(runtime) + c.tail, {"--headless"});
+        EXPECT_EQ(r.out.rfind(std::string("searching for magic\n") + c.line + "No game to run", 0),
+                  0u)
+            << r.out;
+    }
+}
+
+TEST(Cli, ArchiveOfAPackedFileIsNamedByTheRunTimesOwnPath) {
+    // A trailer with an archive but no game: the game comes from the command line, the
+    // archive is looked for in "data.zor", and the archive's file name is still the
+    // run-time's own file, not the game's.
+    TempDir dir;
+    zortest::write_file(dir.file("other.zx"),
+                        image_bytes("text f \"nofile.pal\"\nmain:\n call load_pal f\n"));
+    const std::string exe = packed("", "ARCHIVE", 0);
+    RunResult r = run_packed(dir, exe, {"--headless", "--no-splash", "--fixed-clock", "other.zx"});
+    EXPECT_EQ(r.status, 1);
+    char* real = realpath(dir.file("packed").c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string self = real;
+    std::free(real);
+    EXPECT_NE(r.out.find("exesize: 0 datasize: 7 exestart: 0 datstart: 0 filepos:0\n "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("loaded zip: 0 " + self + " 0\n"), std::string::npos) << r.out;
 }
 
 TEST(Cli, PackedExecutableRunsItsOwnGame) {

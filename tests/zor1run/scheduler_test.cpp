@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "functions.h"
+#include "gfx_fixture.h"
 #include "harness.h"
 #include "platform.h"
 #include "scheduler.h"
@@ -320,6 +322,72 @@ TEST(Scheduler, SkippedFramesWhenAlwaysLate) {
     }
     ticks_source = nullptr;
     EXPECT_EQ(skipped, (std::vector<int>{1, 1, 0, 1, 1, 0, 1, 1, 0}));
+}
+
+TEST(Scheduler, DepthOrderAndItsTies) {
+    // Processes of one-pixel graphics (graph n has colour n) and the pointer (graph 4) all
+    // on the screen's centre: the pixel left there is the one drawn last.
+    struct Proc {
+        int graph, z, status;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Proc> procs;  // created in order: increasing addresses
+        int mouse_z;
+        int pixel;
+    } cases[] = {
+        {"the deepest first", {{1, 0, 2}, {2, 5, 2}}, 100, 1},
+        {"equal depth: the lower address first", {{1, 0, 2}, {2, 0, 2}}, 100, 2},
+        {"pointer in front by default", {{1, 0, 2}}, -512, 4},
+        {"pointer and process at equal depth: pointer first", {{1, 0, 2}}, 0, 1},
+        {"pointer behind", {{1, 0, 2}}, 1, 1},
+        {"a frozen process is drawn", {{1, 0, 2}, {2, -1, 4}}, 100, 2},
+        {"a sleeping process is not", {{1, 0, 2}, {2, -1, 3}}, 100, 1},
+        {"depths at the extremes", {{1, INT_MAX, 2}, {2, INT_MIN + 1, 2}}, INT_MAX, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string src = ".template _X = 160\n.template _Y = 100\n"
+                          "process spr\n lcbp 3\n lea _Graph\n lcpa\n lea _Z\n lcpa\n"
+                          " lea _Priority\n lcpa\nsloop:\n lfrm 3\n ljmp sloop\nmain:\n";
+        for (const Proc& p : c.procs)
+            src += " lcar " + std::to_string(p.graph) + "\n lcar " + std::to_string(p.z) +
+                   "\n lcar -1\n lcal spr\n lasp\n";
+        src += "mloop:\n lfrm 0\n ljmp mloop\n";
+        Game g(src);
+        for (int n : {1, 2, 4})
+            gfxtest::register_graphic(0, n, gfxtest::make_graphic({std::string(1, char('0' + n))}));
+        mouse->graph = 4;
+        mouse->z = c.mouse_z;
+        g.frames(1);  // the processes take their places
+        for (size_t i = 0; i < c.procs.size(); i++)
+            mem[id_start + int(i + 1) * iloc_len + _Status] = c.procs[i].status;
+        g.frames(1);
+        EXPECT_EQ(copia[100 * vga_an + 160], c.pixel);
+    }
+}
+
+TEST(Scheduler, ActivitySumsOfGameWordsWrap) {
+    // The screen saver's activity sums add words that games write; large values wrap.
+    struct Case {
+        const char* name;
+        const char* set;
+        int* last;
+    } cases[] = {
+        {"joystick words",
+         ".set joy_status = 1\n.set joy.button1 = 0x7FFFFFFF\n"
+         ".set joy.down = 0x7FFFFFFF\n",
+         &last_joy_check},
+        {"mouse buttons", ".set mouse.left = 0x7FFFFFFF\n.set mouse.right = 0x7FFFFFFF\n",
+         &last_mou_check},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g(std::string(c.set) + "main:\n lfrm 0\n ljmp main\n");
+        mouse->x = mouse->y = 0;
+        EXPECT_EQ(g.frames(2), 2);
+        EXPECT_EQ(*c.last, -2);
+    }
 }
 
 }  // namespace
