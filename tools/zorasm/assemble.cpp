@@ -18,20 +18,9 @@ namespace {
 
 constexpr int template_size_default = 100;
 
-struct OpInfo {
-    const char* name;
-    int operands;
-};
-constexpr OpInfo op_table[] = {
-#define ZOR_ASM_OP(name, nops) {#name, nops},
-    ZOR_OPCODES(ZOR_ASM_OP)
-#undef ZOR_ASM_OP
-};
-static_assert(std::size(op_table) == num_opcodes);
-
 std::optional<int> find_opcode(std::string_view name) {
     for (int i = 0; i < num_opcodes; i++)
-        if (name == op_table[i].name) return i;
+        if (name == opcode_name(i)) return i;
     return std::nullopt;
 }
 
@@ -397,7 +386,7 @@ struct Stmt {
 // Words of code a statement emits.
 size_t code_words(const Stmt& s) {
     switch (s.kind) {
-    case Kind::op: return 1 + size_t(op_table[s.code].operands);
+    case Kind::op: return 1 + size_t(opcode_operands(s.code));
     case Kind::call: return 2 * s.exprs.size() + 2;
     case Kind::ld: return 3;
     case Kind::ldl: return 4;
@@ -582,8 +571,8 @@ class LineParser {
     void instruction(int code) {
         Stmt s = make(Kind::op);
         s.code = code;
-        const std::string name = op_table[code].name;
-        if (op_table[code].operands == 0) {
+        const std::string name = opcode_name(code);
+        if (opcode_operands(code) == 0) {
             if (pos_ < toks_.size()) fail("'" + name + "' takes no operand");
         } else {
             if (pos_ >= toks_.size()) fail("'" + name + "' takes 1 operand");

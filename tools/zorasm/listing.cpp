@@ -43,16 +43,6 @@ bool read_image_file(const std::string& path, std::vector<int32_t>& words) {
 
 namespace {
 
-struct OpInfo {
-    const char* name;
-    int operands;
-};
-constexpr OpInfo op_table[] = {
-#define ZOR_LIST_OP(name, nops) {#name, nops},
-    ZOR_OPCODES(ZOR_LIST_OP)
-#undef ZOR_LIST_OP
-};
-
 std::string padded(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
@@ -88,15 +78,15 @@ std::string disassemble(const std::vector<int32_t>& words) {
         const int32_t w = words[size_t(at)];
         const int code = w & 0xff;
         std::string line = padded(std::to_string(at), 6) + "  ";
-        if (code < num_opcodes && at + op_table[code].operands < to) {
-            line += op_table[code].name;
-            if (op_table[code].operands == 1) {
+        if (code < num_opcodes && at + opcode_operands(code) < to) {
+            line += opcode_name(code);
+            if (opcode_operands(code) == 1) {
                 const int32_t k = words[size_t(at + 1)];
                 line += "  " + std::to_string(k);
                 if (code == op::lfun && k >= 0 && k < max_builtins && fname[k])
                     line += std::string(" ; ") + fname[k];
             }
-            at += 1 + op_table[code].operands;
+            at += 1 + opcode_operands(code);
         } else {
             line += ".word " + std::to_string(w);
             at++;
