@@ -14,6 +14,7 @@
 #include "regions.h"
 #include "resources.h"
 #include "sprites.h"
+#include "video.h"
 
 uint8_t** graphic_table(int file, int graph) {
     if (file < 0 || file >= max_fpgs) {
@@ -74,11 +75,28 @@ void define_region(int32_t* a) {
     a[0] = 1;
 }
 
+namespace {
+
+// What the background built-ins change is marked for the next restore. With the partial
+// restore (restore_type 0) the frame buffer is otherwise refreshed from the background only
+// where sprites were drawn, and a picture put into the background would show only where
+// something later passes over it.
+void mark_background_box() {
+    if (x1s != -1) volcado_parcial(x0s, y0s, x1s - x0s + 1, y1s - y0s + 1);
+}
+void mark_whole_background() { volcado_parcial(0, 0, vga_an, vga_al); }
+
+}  // namespace
+
 void _xput(int32_t* a) {
     put_sprite(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], copia2, vga_an, vga_al);
+    mark_background_box();
 }
 
-void _put(int32_t* a) { put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al); }
+void _put(int32_t* a) {
+    put_sprite(a[0], a[1], a[2], a[3], 0, 100, 0, 0, copia2, vga_an, vga_al);
+    mark_background_box();
+}
 
 void put_screen(int32_t* a) {
     uint8_t* record = graphic_lookup(a[0], a[1]);
@@ -89,6 +107,7 @@ void put_screen(int32_t* a) {
     std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
     // The centre as signed 16-bit values: the top left corner lands on the screen's.
     put_sprite(a[0], a[1], int16_t(xg), int16_t(yg), 0, 100, 0, 0, copia2, vga_an, vga_al);
+    mark_whole_background();
 }
 
 void map_xput(int32_t* a) {
@@ -139,8 +158,10 @@ void map_block_copy(int32_t* a) {
 }
 
 void put_pixel(int32_t* a) {
-    if (a[0] >= 0 && a[0] < vga_an && a[1] >= 0 && a[1] < vga_al)
+    if (a[0] >= 0 && a[0] < vga_an && a[1] >= 0 && a[1] < vga_al) {
         copia2[ptrdiff_t(a[1]) * vga_an + a[0]] = uint8_t(a[2]);
+        volcado_parcial(a[0], a[1], 1, 1);
+    }
 }
 
 void get_pixel(int32_t* a) {
@@ -224,4 +245,7 @@ void get_real_point(int32_t* a) {
     mem_at(a[2]) = Y;
 }
 
-void clear_screen(int32_t*) { std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al)); }
+void clear_screen(int32_t*) {
+    std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
+    mark_whole_background();
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,33 @@ TEST(GraphicsBuiltins, GetRealPoint) {
         EXPECT_EQ(game.global("r"), c.n);
         EXPECT_EQ(game.global("px"), c.want_x);
         EXPECT_EQ(game.global("py"), c.want_y);
+    }
+}
+
+// With the partial restore (the default restore_type 0) what the background built-ins
+// draw reaches the frame buffer in the next frame, whole, not only where sprites pass.
+TEST(GraphicsBuiltins, BackgroundDrawingShowsWithThePartialRestore) {
+    struct Case {
+        const char* name;
+        const char* calls;
+        bool blank;  // the background ends all 0
+    } cases[] = {
+        {"put_screen", " call put_screen 1, 5\n lasp\n", false},
+        {"put and put_pixel", " call put 1, 5, 200, 150\n lasp\n call put_pixel 7, 8, 9\n lasp\n",
+         false},
+        {"xput", " call xput 1, 5, 100, 50, 90000, 300, 0, 0\n lasp\n", false},
+        {"clear_screen after a frame",
+         " call put_screen 1, 5\n lasp\n lfrm 0\n call clear_screen\n lasp\n", true},
+    };
+    const size_t screen = size_t(320) * 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game(std::string("main:\n") + c.calls + "loop:\n lfrm 0\n ljmp loop\n");
+        register_graphic(1, 5, make_graphic(g4x3, {{0, 0}}));
+        ASSERT_EQ(mem[restore_type], 0);
+        game.frames(3);
+        EXPECT_EQ(std::memcmp(copia, copia2, screen), 0);
+        EXPECT_EQ(size_t(std::count(copia2, copia2 + screen, 0)) == screen, c.blank);
     }
 }
 
