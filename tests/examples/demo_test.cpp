@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include "harness.h"
 #include "run.h"
 
 namespace {
@@ -105,6 +108,44 @@ TEST(Examples, GemChasePlaysItselfAndFadesOut) {
             ink += rgb[0] > 240 && rgb[1] > 240 && rgb[2] > 240;
         }
     EXPECT_GT(ink, 40);
+}
+
+// The ship answers the cursor keys (scan codes 77 right, 75 left): the first key ends the
+// self-playing mode, the ship moves 3 pixels a frame and faces the way it goes.
+TEST(Examples, GemChaseShipFollowsTheCursorKeys) {
+    zortest::ScratchCwd dir;  // the game loads demo.fpg from the current folder
+    ASSERT_TRUE(zortest::write_file(
+        "demo.fpg", zortest::read_file(ZOR_BUILD_DIR "/examples/demo/data/demo.fpg")));
+    zortest::Game game(zortest::read_file(ZOR_SOURCE_DIR "/examples/demo/demo.zasm"));
+    auto press = [](Uint8 type, SDLKey sym) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.type = type;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.sym = sym;
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    };
+    ASSERT_EQ(game.frames(3), 3);
+    EXPECT_EQ(game.global("attract"), 1);
+    const int ship = game.global("player");
+    ASSERT_NE(ship, 0);
+
+    press(SDL_KEYDOWN, SDLK_RIGHT);
+    game.frames(1);  // the key is read at the frame's start
+    EXPECT_EQ(game.global("attract"), 0);
+    int x = mem[ship + _X];
+    game.frames(5);
+    EXPECT_EQ(mem[ship + _X], x + 15);
+    EXPECT_EQ(mem[ship + _Flags], 0);
+    EXPECT_EQ(mem[ship + _Angle], 0);
+
+    press(SDL_KEYUP, SDLK_RIGHT);
+    press(SDL_KEYDOWN, SDLK_LEFT);
+    game.frames(1);
+    x = mem[ship + _X];
+    game.frames(4);
+    EXPECT_EQ(mem[ship + _X], x - 12);
+    EXPECT_EQ(mem[ship + _Flags], 1);  // mirrored
 }
 
 }  // namespace
