@@ -56,6 +56,35 @@ uint8_t* read_whole(FILE* f, int* len) {
     return image;
 }
 
+// The loading steps the graphics pack, map and font loaders share: open the game's file
+// name (error `not_found`), read it whole (100), check its magic (`invalid`), let a plug-in
+// hook see it, then check the whole image. Returns the image, or null after reporting.
+using ImageCheck = int (*)(const uint8_t* p, size_t len);
+uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, ZorHook hook,
+                      ImageCheck check, int* len) {
+    FILE* f = open_game_file(name);
+    if (!f) {
+        e(not_found);
+        return nullptr;
+    }
+    uint8_t* image = read_whole(f, len);
+    if (!image) {
+        e(100);
+        return nullptr;
+    }
+    int err = res_magic(image, size_t(*len), kind) ? 0 : invalid;
+    if (!err) {
+        call_hook(hook, image, *len);
+        err = check(image, size_t(*len));
+    }
+    if (err) {
+        std::free(image);
+        e(err);
+        return nullptr;
+    }
+    return image;
+}
+
 // Scroll and mode 7 planes keep pointers to the graphics they draw. Before an image is freed
 // every plane drawing from it is stopped, so that no plane reads freed memory.
 void stop_planes_using(const uint8_t* image, size_t len) {
@@ -245,27 +274,9 @@ void load_fpg(int32_t* a) {
     auto drop_table = [&] {
         if (n != 0) std::free(table);
     };
-    FILE* f = open_game_file(name);
-    if (!f) {
-        drop_table();
-        return e(105);
-    }
     int len = 0;
-    uint8_t* image = read_whole(f, &len);
-    if (!image) {
-        drop_table();
-        return e(100);
-    }
-    int err = res_magic(image, size_t(len), ResKind::fpg) ? 0 : 106;
-    if (!err) {
-        call_hook(process_fpg, image, len);
-        err = check_fpg_image(image, size_t(len));
-    }
-    if (err) {
-        std::free(image);
-        drop_table();
-        return e(err);
-    }
+    uint8_t* image = load_checked(name, ResKind::fpg, 105, 106, process_fpg, check_fpg_image, &len);
+    if (!image) return drop_table();
     g[n].fpg = image;
     g_len[n] = len;
     if (!paleta_cargada) palette_switch(image + pal_palette);
@@ -279,20 +290,9 @@ void load_map(int32_t* a) {
     const int32_t name = a[0];
     a[0] = 0;
     if (next_map_code >= file0_graphics) return e(100);
-    FILE* f = open_game_file(name);
-    if (!f) return e(143);
     int len = 0;
-    uint8_t* image = read_whole(f, &len);
-    if (!image) return e(100);
-    int err = res_magic(image, size_t(len), ResKind::map) ? 0 : 144;
-    if (!err) {
-        call_hook(process_map, image, len);
-        err = check_map_image(image, size_t(len));
-    }
-    if (err) {
-        std::free(image);
-        return e(err);
-    }
+    uint8_t* image = load_checked(name, ResKind::map, 143, 144, process_map, check_map_image, &len);
+    if (!image) return;
     if (!paleta_cargada) palette_switch(image + map_palette);
     g[0].grf[next_map_code] = map_to_record(image);
     map_len[next_map_code - fpg_graphics] = len;
@@ -306,20 +306,9 @@ void load_fnt(int32_t* a) {
     while (font < max_fonts && fonts[font])
         font++;
     if (font == max_fonts) return e(113);
-    FILE* f = open_game_file(name);
-    if (!f) return e(114);
     int len = 0;
-    uint8_t* image = read_whole(f, &len);
-    if (!image) return e(100);
-    int err = res_magic(image, size_t(len), ResKind::fnt) ? 0 : 115;
-    if (!err) {
-        call_hook(process_fnt, image, len);
-        err = check_fnt_image(image, size_t(len));
-    }
-    if (err) {
-        std::free(image);
-        return e(err);
-    }
+    uint8_t* image = load_checked(name, ResKind::fnt, 114, 115, process_fnt, check_fnt_image, &len);
+    if (!image) return;
     fonts[font] = image;
     fnt = reinterpret_cast<TABLAFNT*>(image + fnt_table);
     f_i[font] = font_metrics(image);
