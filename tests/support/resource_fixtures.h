@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "run.h"
+
 namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
@@ -132,16 +134,6 @@ inline void write_file(const std::string& path, const Bytes& b) {
     std::fclose(f);
 }
 
-inline Bytes read_file(const std::string& path) {
-    Bytes b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    std::fclose(f);
-    return b;
-}
+inline Bytes read_file(const std::string& path) { return zortest::read_bytes(path); }
 
 }  // namespace fixtures

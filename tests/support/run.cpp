@@ -84,4 +84,9 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    const std::string s = read_file(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 }  // namespace zortest

@@ -1,6 +1,7 @@
 // Running the built programs from tests, and scratch folders.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,6 @@ RunResult run_shell(const std::string& command);
 // Writes `bytes` to `path`; false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+std::vector<uint8_t> read_bytes(const std::string& path);
 
 }  // namespace zortest

@@ -20,11 +20,6 @@ inline bool have_tool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The picture's pixels as 8-bit red, green, blue, decoded by ImageMagick; empty when the
 // size differs from width x height or the file cannot be read.
 inline std::vector<uint8_t> decode_rgb(const std::string& path, int width, int height) {
