@@ -98,28 +98,28 @@ struct RowWalk {
     int64_t u, v, du, dv;
 };
 
-// Columns i0..i1 - 1 that fall outside the map: the exterior repeated by masks, else the
-// plane's colour.
+// Columns i0..i1 - 1 that fall outside the map, written from `dst` (column i0): the
+// exterior repeated by masks, else the plane's colour.
 void draw_outside(uint8_t* dst, int i0, int i1, const RowWalk& w, const _im7& p, uint8_t color) {
     if (i0 >= i1) return;
     if (!p.ext) {
-        std::memset(dst + i0, color, size_t(i1 - i0));
+        std::memset(dst, color, size_t(i1 - i0));
         return;
     }
     const int64_t mx = p.ext_an - 1, my = p.ext_al - 1, stride = p.ext_an;
     const uint8_t* ext = p.ext;
     int64_t u = w.u + w.du * i0, v = w.v + w.dv * i0;
-    for (int i = i0; i < i1; i++, u += w.du, v += w.dv)
-        dst[i] = ext[((v >> 16) & my) * stride + ((u >> 16) & mx)];
+    for (int k = 0, n = i1 - i0; k < n; k++, u += w.du, v += w.dv)
+        dst[k] = ext[((v >> 16) & my) * stride + ((u >> 16) & mx)];
 }
 
-// Columns i0..i1 - 1, every one of which samples inside the map.
+// Columns i0..i1 - 1, every one of which samples inside the map, written from `dst`.
 void draw_inside(uint8_t* dst, int i0, int i1, const RowWalk& w, const _im7& p) {
     const uint8_t* map = p.map;
     const int64_t stride = p.map_an;
     int64_t u = w.u + w.du * i0, v = w.v + w.dv * i0;
-    for (int i = i0; i < i1; i++, u += w.du, v += w.dv)
-        dst[i] = map[(v >> 16) * stride + (u >> 16)];
+    for (int k = 0, n = i1 - i0; k < n; k++, u += w.du, v += w.dv)
+        dst[k] = map[(v >> 16) * stride + (u >> 16)];
 }
 
 // A process block the camera may follow: inside the process area, its _Id word holding its
@@ -217,6 +217,9 @@ void stop_mode7(int32_t* a) {
 void pinta_modo7(int n, int64_t camera_x, int64_t camera_y, int64_t camera_z, int angle) {
     const _im7& p = im7[n];
     if (camera_y == 0 || !p.map) return;
+    // Far beyond any height a record can give (2^31 x 16384), so the quotients below cannot
+    // overflow.
+    camera_y = std::clamp<int64_t>(camera_y, -(int64_t(1) << 46), int64_t(1) << 46);
     angle = std::clamp(angle, 0, m7_angles);
     const Visible vis = visible_part(p);
     if (vis.c1 <= vis.c0 || vis.r1 <= vis.r0) return;
@@ -230,7 +233,8 @@ void pinta_modo7(int n, int64_t camera_x, int64_t camera_y, int64_t camera_z, in
     camera_x = clamp_far(camera_x);
     camera_z = clamp_far(camera_z);
 
-    uint8_t* row = copia + (int64_t(p.y) + vis.r0) * vga_an + p.x;
+    // `row` is the frame buffer at the window's first visible column.
+    uint8_t* row = copia + (int64_t(p.y) + vis.r0) * vga_an + (int64_t(p.x) + vis.c0);
     for (int r = vis.r0; r < vis.r1; r++, row += vga_an) {
         // Above the horizon with the eye over the floor, below it under a ceiling: untouched.
         const int64_t d = horizon - r - 1;
@@ -249,8 +253,8 @@ void pinta_modo7(int n, int64_t camera_x, int64_t camera_y, int64_t camera_z, in
             continue;
         }
         draw_outside(row, vis.c0, a, w, p, color);
-        draw_inside(row, a, b, w, p);
-        draw_outside(row, b, vis.c1, w, p, color);
+        draw_inside(row + (a - vis.c0), a, b, w, p);
+        draw_outside(row + (b - vis.c0), b, vis.c1, w, p, color);
     }
 }
 
@@ -318,9 +322,10 @@ void pinta_sprites_m7(int n, int64_t cx, int64_t cy, float angle) {
     // Far to near; on equal depth the larger _Z first, then process order. Every candidate
     // is marked painted, drawn or not.
     int count = 0;
+    constexpr int order_room = int(sizeof sprite_order / sizeof sprite_order[0]);
     for (int i = id_start; i <= id_end; i += iloc_len) {
         mem[i + _Painted] = 0;
-        if (mem[i + _Dist1] != 0) sprite_order[count++] = i;
+        if (mem[i + _Dist1] != 0 && count < order_room) sprite_order[count++] = i;
     }
     std::sort(sprite_order, sprite_order + count, [](int a, int b) {
         if (mem[a + _Dist1] != mem[b + _Dist1]) return mem[a + _Dist1] > mem[b + _Dist1];
