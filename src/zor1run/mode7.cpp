@@ -12,6 +12,7 @@
 #include "mode7.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -183,9 +184,12 @@ void start_mode7(int32_t* a) {
     if (p.on) stop_m7(number);
 
     if (reg < 0 || reg >= max_region) return e(108);
+    // The region table is shared with plug-ins: its sides are taken in 64 bits.
     const t_region& r = region[reg];
-    p.x = r.x0, p.y = r.y0, p.an = r.x1 - r.x0, p.al = r.y1 - r.y0;
-    if (p.an <= 0 || p.al <= 0) return e(146);
+    const int64_t an = int64_t(r.x1) - r.x0, al = int64_t(r.y1) - r.y0;
+    if (an <= 0 || al <= 0) return e(146);
+    p.x = r.x0, p.y = r.y0;
+    p.an = int(std::min<int64_t>(an, INT32_MAX)), p.al = int(std::min<int64_t>(al, INT32_MAX));
 
     if (file < 0 || file >= max_fpgs) return e(109);
     max_grf = file == 0 ? file0_graphics : fpg_graphics;
@@ -295,7 +299,7 @@ void pinta_sprites_m7(int n, int64_t cx, int64_t cy, float angle) {
     const _im7& p = im7[n];
     const _m7& rec = m7[n];
     const int64_t cx16 = cx / 4096, cy16 = cy / 4096;
-    const int64_t factor = int64_t(rec.focus) * p.an * 16 / 320;
+    const int128 factor = int128(rec.focus) * p.an * 16 / 320;
 
     // Depth (_Dist1) and lateral offset (_Dist2) of every process of the plane.
     for (int i = id_start; i <= id_end; i += iloc_len) {
@@ -344,7 +348,7 @@ void pinta_sprites_m7(int n, int64_t cx, int64_t cy, float angle) {
         const int128 base = top_row + (h - (D - factor) * h / D) / 4;
         const int128 top = top_row + (h2 - (D - factor) * h2 / D) / 4;
         const int128 size = int128(q[_Size]) * (top - base) / 1000;
-        const int128 sx = vga_an / 2 + int128(factor) * L / (D * 16);
+        const int128 sx = vga_an / 2 + factor * L / (D * 16);
         const double turn = (double(q[_Angle]) / radian - double(angle)) * 4096.0 / 6.2831853;
         int64_t view = (trunc64(turn) + 1024) % 4096;
         if (view < 0) view += 4096;

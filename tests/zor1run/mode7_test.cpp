@@ -669,6 +669,32 @@ TEST(Mode7Floor, HostileRecordsStayInsideTheWindow) {
     }
 }
 
+// A region kept from a larger screen mode (or written by a plug-in) reaches past the frame
+// buffer on every side: the floor and the sprites fill the screen and write nothing else.
+TEST(Mode7Floor, WindowLargerThanTheScreen) {
+    Scene s;
+    gfxtest::register_graphic(1, 1, graphic(64, 64, [](int x, int y) { return 1 + (x + y) % 9; }));
+    gfxtest::register_graphic(1, 3, solid(300, 300, 40));
+    region[7] = {-100, 1000, -50, 600};
+    // Horizon on window row 140, screen row 90.
+    ASSERT_EQ(call(start_mode7_, {2, 1, 1, 0, 7, 140}), 0);
+    s.camera(2, 32, 32, 0);
+    for (int k = 0; k < 4; k++)
+        mem[s.sprite(2, 40 + 10 * k, 32 + k, 3) + _Size] = 1000;
+    s.draw(2);
+    int floor_rows = 0, sprite_above = 0;
+    for (int y = 0; y < 200; y++) {
+        int written = 0;
+        for (int x = 0; x < 320; x++) {
+            written += s.at(x, y) != untouched;
+            sprite_above += y < 90 && s.at(x, y) == 40;
+        }
+        floor_rows += y >= 90 && written == 320;
+    }
+    EXPECT_EQ(floor_rows, 110);
+    EXPECT_GT(sprite_above, 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Sprites
 // ---------------------------------------------------------------------------------------
