@@ -5,7 +5,8 @@
 // Safety: nothing may keep pointing into a closed library. Every library the loader closes
 // (a failed load, a scanned library without "Autoload", shutdown) takes with it the pool
 // entries it exported while it was being loaded and the language functions it registered;
-// a language-function number whose library is gone does nothing. Library names are copied
+// a language-function number whose library is gone does nothing; the refusal text a
+// plug-in leaves in dll_error is copied before its library is closed. Library names are copied
 // into buffers of their own size, never cut to fit.
 #include "zordll.h"
 
@@ -81,9 +82,15 @@ void close_library(void* handle) {
     dlclose(handle);
 }
 
-// Ends a load that failed after the library was opened.
+// Ends a load that failed after the library was opened. A text the plug-in left in
+// dll_error lives in the library: it is copied out before the library is closed.
+char refusal[256];
 void* refuse(void* handle) {
     loading = nullptr;
+    if (dll_error && dll_error != refusal) {
+        std::snprintf(refusal, sizeof refusal, "%s", dll_error);
+        dll_error = refusal;
+    }
     close_library(handle);
     return nullptr;
 }

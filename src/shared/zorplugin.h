@@ -22,8 +22,8 @@ extern "C" {
 #endif
 
 /* The protocol's function types. */
-typedef void* (*ZOR_IMPORT)(const char* name);            /* the object, or null */
-typedef void (*ZOR_EXPORT)(const char* name, void* obj);  /* the first export of a name wins */
+typedef void* (*ZOR_IMPORT)(const char* name);           /* the object, or null */
+typedef void (*ZOR_EXPORT)(const char* name, void* obj); /* the first export of a name wins */
 typedef void (*ZOR_COM_EXPORT)(const char* name, void* fn, int nparams); /* language function */
 typedef void (*ZOR_REMOVE_EXPORT)(const char* name);
 
@@ -52,32 +52,32 @@ extern const char* dll_error;
 #define ZOR_AUTOLOAD "Autoload"
 
 /* The run-time's exports, in the order it makes them, with the type to import them as. */
-#define ZOR_FOPEN "zor_fopen"           /* FILE* (*)(const char* path, const char* mode) */
-#define ZOR_FCLOSE "zor_fclose"         /* int (*)(FILE*) */
-#define ZOR_MALLOC "zor_malloc"         /* void* (*)(size_t) */
-#define ZOR_FREE "zor_free"             /* void (*)(void*) */
-#define ZOR_RAND "zor_rand"             /* int (*)(int min, int max): inclusive */
-#define ZOR_TEXT_OUT "zor_text_out"     /* void (*)(const char*, int x, int y): system font */
-#define ZOR_STACK "stack"               /* int*: the evaluation stack, 2624 values */
-#define ZOR_SP "sp"                     /* int*: index of the stack's top value */
-#define ZOR_WIDE "wide"                 /* int*: screen width in pixels */
-#define ZOR_HEIGHT "height"             /* int*: screen height in pixels */
-#define ZOR_BUFFER "buffer"             /* unsigned char**: the frame buffer, wide x height */
-#define ZOR_BACKGROUND "background"     /* unsigned char**: the background, wide x height */
-#define ZOR_SS_TIME "ss_time"           /* int*: idle hundredths before the screen saver */
-#define ZOR_SS_STATUS "ss_status"       /* int*: 1 = screen saver enabled */
-#define ZOR_SS_EXIT "ss_exit"           /* int*: not 0 ends the running screen saver */
-#define ZOR_PROCESS_SIZE "process_size" /* int*: words of a process block */
-#define ZOR_ID_OFFSET "id_offset"       /* int*: identifier of the running process */
-#define ZOR_ID_INIT "id_init_offset"    /* int*: the root block */
-#define ZOR_ID_START "id_start_offset"  /* int*: first process block */
-#define ZOR_ID_END "id_end_offset"      /* int*: last process block in use */
-#define ZOR_SET_PALETTE "set_palette"   /* int*: frames in which the palette is reloaded */
-#define ZOR_GHOST "ghost"               /* unsigned char**: 256 x 256 transparency table */
-#define ZOR_MEM "mem"                   /* int*: the interpreter memory, 262144 words */
-#define ZOR_PALETTE "palette"           /* unsigned char*: 768 game palette bytes, 0..63 */
+#define ZOR_FOPEN "zor_fopen"               /* FILE* (*)(const char* path, const char* mode) */
+#define ZOR_FCLOSE "zor_fclose"             /* int (*)(FILE*) */
+#define ZOR_MALLOC "zor_malloc"             /* void* (*)(size_t) */
+#define ZOR_FREE "zor_free"                 /* void (*)(void*) */
+#define ZOR_RAND "zor_rand"                 /* int (*)(int min, int max): inclusive */
+#define ZOR_TEXT_OUT "zor_text_out"         /* void (*)(const char*, int x, int y): system font */
+#define ZOR_STACK "stack"                   /* int*: the evaluation stack, 2624 values */
+#define ZOR_SP "sp"                         /* int*: index of the stack's top value */
+#define ZOR_WIDE "wide"                     /* int*: screen width in pixels */
+#define ZOR_HEIGHT "height"                 /* int*: screen height in pixels */
+#define ZOR_BUFFER "buffer"                 /* unsigned char**: the frame buffer, wide x height */
+#define ZOR_BACKGROUND "background"         /* unsigned char**: the background, wide x height */
+#define ZOR_SS_TIME "ss_time"               /* int*: idle hundredths before the screen saver */
+#define ZOR_SS_STATUS "ss_status"           /* int*: 1 = screen saver enabled */
+#define ZOR_SS_EXIT "ss_exit"               /* int*: not 0 ends the running screen saver */
+#define ZOR_PROCESS_SIZE "process_size"     /* int*: words of a process block */
+#define ZOR_ID_OFFSET "id_offset"           /* int*: identifier of the running process */
+#define ZOR_ID_INIT "id_init_offset"        /* int*: the root block */
+#define ZOR_ID_START "id_start_offset"      /* int*: first process block */
+#define ZOR_ID_END "id_end_offset"          /* int*: last process block in use */
+#define ZOR_SET_PALETTE "set_palette"       /* int*: frames in which the palette is reloaded */
+#define ZOR_GHOST "ghost"                   /* unsigned char**: 256 x 256 transparency table */
+#define ZOR_MEM "mem"                       /* int*: the interpreter memory, 262144 words */
+#define ZOR_PALETTE "palette"               /* unsigned char*: 768 game palette bytes, 0..63 */
 #define ZOR_ACTIVE_PALETTE "active_palette" /* unsigned char*: 768 bytes the window shows */
-#define ZOR_KEY "key"                   /* unsigned char*: 128 key states by scan code */
+#define ZOR_KEY "key"                       /* unsigned char*: 128 key states by scan code */
 
 /* The hooks: names a plug-in may export; the type each is called as. */
 typedef void (*ZOR_HOOK)(void);
@@ -85,24 +85,24 @@ typedef void (*ZOR_FILE_HOOK)(unsigned char* bytes, int len);
 typedef void (*ZOR_PUT_SPRITE_HOOK)(unsigned char* pixels, int x, int y, int width, int height,
                                     int xg, int yg, int angle, int size, int flags);
 
-#define ZOR_HOOK_NAMES(X)                                                                         \
-    X(set_video_mode, "set_video_mode", ZOR_HOOK) /* set_mode calls it instead of its own */   \
-    X(process_palette, "process_palette", ZOR_HOOK) /* first thing after a palette loads */    \
-    X(process_active_palette, "process_active_palette", ZOR_HOOK) /* active palette made */   \
-    X(process_sound, "process_sound", ZOR_HOOK) /* looked up, never called */                 \
-    X(process_fpg, "process_fpg", ZOR_FILE_HOOK) /* a graphics pack's bytes, read and known */ \
-    X(process_map, "process_map", ZOR_FILE_HOOK) /* likewise a map file */                     \
-    X(process_fnt, "process_fnt", ZOR_FILE_HOOK) /* likewise a font file */                    \
-    X(background_to_buffer, "background_to_buffer", ZOR_HOOK) /* replaces the restore */      \
-    X(buffer_to_video, "buffer_to_video", ZOR_HOOK) /* replaces the screen update */           \
-    X(post_process_scroll, "post_process_scroll", ZOR_HOOK) /* before a plane's sprites */    \
-    X(post_process_m7, "post_process_m7", ZOR_HOOK) /* after a mode 7 floor */                 \
-    X(post_process_buffer, "post_process_buffer", ZOR_HOOK) /* after a frame's drawing */     \
-    X(post_process, "post_process", ZOR_HOOK) /* after every scheduler step */                 \
-    X(putsprite, "put_sprite", ZOR_PUT_SPRITE_HOOK) /* replaces drawing a process sprite */    \
-    X(ss_init, "ss_init", ZOR_HOOK) /* the screen saver starts */                              \
-    X(ss_frame, "ss_frame", ZOR_HOOK) /* one screen-saver frame; required for the saver */     \
-    X(ss_end, "ss_end", ZOR_HOOK) /* the screen saver ends */
+#define ZOR_HOOK_NAMES(X)                                                                          \
+    X(set_video_mode, "set_video_mode", ZOR_HOOK)   /* set_mode calls it instead of its own */     \
+    X(process_palette, "process_palette", ZOR_HOOK) /* first thing after a palette loads */        \
+    X(process_active_palette, "process_active_palette", ZOR_HOOK) /* active palette made */        \
+    X(process_sound, "process_sound", ZOR_HOOK)                   /* looked up, never called */    \
+    X(process_fpg, "process_fpg", ZOR_FILE_HOOK) /* a graphics pack's bytes, read and known */     \
+    X(process_map, "process_map", ZOR_FILE_HOOK) /* likewise a map file */                         \
+    X(process_fnt, "process_fnt", ZOR_FILE_HOOK) /* likewise a font file */                        \
+    X(background_to_buffer, "background_to_buffer", ZOR_HOOK) /* replaces the restore */           \
+    X(buffer_to_video, "buffer_to_video", ZOR_HOOK)           /* replaces the screen update */     \
+    X(post_process_scroll, "post_process_scroll", ZOR_HOOK)   /* before a plane's sprites */       \
+    X(post_process_m7, "post_process_m7", ZOR_HOOK)           /* after a mode 7 floor */           \
+    X(post_process_buffer, "post_process_buffer", ZOR_HOOK)   /* after a frame's drawing */        \
+    X(post_process, "post_process", ZOR_HOOK)                 /* after every scheduler step */     \
+    X(putsprite, "put_sprite", ZOR_PUT_SPRITE_HOOK) /* replaces drawing a process sprite */        \
+    X(ss_init, "ss_init", ZOR_HOOK)                 /* the screen saver starts */                  \
+    X(ss_frame, "ss_frame", ZOR_HOOK) /* one screen-saver frame; required for the saver */         \
+    X(ss_end, "ss_end", ZOR_HOOK)     /* the screen saver ends */
 
 #ifdef __cplusplus
 }
