@@ -168,7 +168,10 @@ void* zordlsym(void* handle, const char* name) {
 // Decided: past 128 libraries or 1024 language functions a load is refused as if the
 // library were not there (dll_error stays clear); so is every load under --no-plugins.
 void* ZOR_LoadDll(const char* name) {
-    if (no_plugins || !name || nExternDirs >= max_externs) return nullptr;
+    if (no_plugins || !name || nExternDirs >= max_externs) {
+        dll_error = nullptr;  // as after a search that found nothing; no library is opened
+        return nullptr;
+    }
     std::string own(name);
     std::vector<char> path(own.size() + 8);
     if (!find_dll(own.data(), path.data(), int(path.size()))) return nullptr;
@@ -310,6 +313,8 @@ void unload_all_dlls() {
 
 void reset_plugins() {
     unload_all_dlls();
+    for (void*& handle : pe)
+        handle = nullptr;
     while (pool) {
         EXPORTENTRY* next = pool->next;
         std::free(pool);

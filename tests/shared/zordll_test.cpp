@@ -279,6 +279,46 @@ TEST_F(Plugins, FailedLoadsAreClosedAndLeaveNothingInThePool) {
     EXPECT_EQ(dll_error, nullptr);
 }
 
+TEST_F(Plugins, LoadsPastTheTablesAreRefusedAsIfTheLibraryWereMissing) {
+    install("funcs_a", "funcs_a.so");  // registers three language functions
+    struct Case {
+        const char* title;
+        int registered;  // language functions registered before the load
+        int registered_after;
+    };
+    const Case cases[] = {
+        {"room for all three", max_externs - 3, max_externs},
+        {"the table fills up during the load", max_externs - 2, max_externs},
+        {"the table is full", max_externs, max_externs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        reset_plugins();
+        nExternDirs = c.registered;
+        testing::internal::CaptureStdout();
+        void* handle = ZOR_LoadDll("funcs_a");
+        testing::internal::GetCapturedStdout();
+        const bool fits = c.registered + 3 <= max_externs;
+        EXPECT_EQ(handle != nullptr, fits);
+        EXPECT_EQ(dll_error, nullptr);
+        EXPECT_EQ(nExternDirs, c.registered_after);
+        // Nothing is left pointing into a refused library.
+        for (int k = c.registered; k < nExternDirs; k++)
+            EXPECT_EQ(ExternDirs[k] != nullptr, fits) << k;
+        if (handle) pe[nDLL++] = handle;
+    }
+
+    // The 129th import stops the game.
+    reset_plugins();
+    zortest::Ended end = capture_end([] {
+        Game game("text lib \"funcs_a\"\nmain:\n    limp lib\n    lret 0\n");
+        nDLL = max_dlls;  // as if 128 libraries were loaded (the handles are never used)
+        game.frames(1);
+    });
+    nDLL = 0;
+    EXPECT_NE(end.output.find("Error: DLL not found!"), std::string::npos) << end.output;
+}
+
 // ---------------------------------------------------------------------------------------
 // The start-up scan
 // ---------------------------------------------------------------------------------------
