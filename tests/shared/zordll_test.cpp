@@ -505,6 +505,15 @@ TEST_F(Plugins, FrameHooksRunInTheirPlacesOfTheFrame) {
                                  "first: post_process_buffer 9", "first: buffer_to_video"}));
     EXPECT_EQ(copia[0], 9);
     EXPECT_EQ(copia[320 * 200 - 1], 9);
+
+    // A library imported after the first frame installs no hook.
+    reset_plugins();
+    testing::internal::CaptureStdout();
+    Game late("text lib \"lib/first\"\nmain:\n    lfrm 0\n    limp lib\nloop:\n    lfrm 0\n"
+              "    ljmp loop\n");
+    late.frames(3);
+    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()),
+              (std::vector<std::string>{"first: zormain", "first: zorlibrary"}));
 }
 
 TEST_F(Plugins, LoaderAndPaletteHooksSeeWhatWasLoaded) {
