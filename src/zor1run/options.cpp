@@ -25,6 +25,7 @@ void print_help() {
                 "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
                 "  --scale N          window N times the screen mode (1 to 8)\n"
                 "  --fullscreen       start in full screen\n"
+                "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
                 "  --                 end of options\n",
                 usage_line);
 }
@@ -74,6 +75,8 @@ int parse_options(int argc, char** argv) {
             options.no_splash = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--no-plugins") {
+            options.no_plugins = true;
         } else if (arg == "--frames") {
             if (!parse_int(value, 0, 1 << 30, options.frames))
                 return bad_usage("--frames needs a number of frames (0 or more)");

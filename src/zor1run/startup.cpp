@@ -308,6 +308,7 @@ int zor_main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     fixed_clock = options.fixed_clock;
+    no_plugins = options.no_plugins;
 
     platform_init();
 
