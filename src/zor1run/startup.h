@@ -13,6 +13,7 @@ struct RunOptions {
     std::string dump_dir;  // write every presented frame as a BMP here
     int scale = 1;         // window = screen mode x scale
     bool fullscreen = false;
+    bool quiet = false;  // no progress lines
     std::string game;  // the game image, "" when none was named
 };
 extern RunOptions options;

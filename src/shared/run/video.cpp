@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "console.h"
 #include "errors.h"
 #include "framedump.h"
 #include "input.h"
@@ -113,8 +114,8 @@ void svmode() {
             oldticks = platform_ticks();
         }
     }
-    std::printf("setting new video mode %d %d %x\n", vga_an, vga_al,
-                unsigned(reinterpret_cast<uintptr_t>(vga)));
+    progress("setting new video mode %d %d %x\n", vga_an, vga_al,
+             unsigned(reinterpret_cast<uintptr_t>(vga)));
     SDL_ShowCursor(SDL_DISABLE);
     // The window surface belongs to SDL, which replaces it on the next SDL_SetVideoMode;
     // it is only forgotten here.
@@ -130,7 +131,7 @@ void svmode() {
         shutdown_media();
         zor_exit(1);
     }
-    std::printf("Set mode: %d,%d\n", vga->w, vga->h);
+    progress("Set mode: %d,%d\n", vga->w, vga->h);
     SDL_WM_SetCaption("ZORDX 3.01", "");
     if (splashtime > 0) madewith();
 }
@@ -139,15 +140,47 @@ void rvmode() {
     if (IsFullScreen(vga)) SDL_ToggleFS(vga);
 }
 
+// The splash is a true-colour picture; the window has 8 bits per pixel and, this early,
+// no palette of the game's. The picture is drawn through an 8-bit version of its own with
+// the palette made for it (exact for a picture of up to 256 colours), at the window's
+// scale. The game palette replaces it when the splash ends (set_dac waits for that).
 void madewith() {
     const std::vector<uint8_t>& bmp = madewithsplash();
-    SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
-    if (!picture || !vga) {
-        if (picture) SDL_FreeSurface(picture);
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
+    if (!loaded || !vga) {
+        if (loaded) SDL_FreeSurface(loaded);
         return;
     }
-    SDL_UpperBlit(picture, nullptr, vga, nullptr);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (picture) SDL_BlitSurface(loaded, nullptr, picture, nullptr);
+    SDL_FreeSurface(loaded);
+    if (!picture) return;
+    const int w = picture->w, h = picture->h;
+    std::vector<uint32_t> rgb(size_t(w) * size_t(h));
+    for (int y = 0; y < h; y++)
+        std::memcpy(&rgb[size_t(y) * size_t(w)],
+                    static_cast<uint8_t*>(picture->pixels) + size_t(y) * picture->pitch,
+                    size_t(w) * 4);
     SDL_FreeSurface(picture);
+    const IndexedPicture indexed = index_colours(rgb);
+
+    SDL_Color colours[256] = {};
+    for (int i = 0; i < 256; i++)
+        colours[i] = {indexed.palette[i][0], indexed.palette[i][1], indexed.palette[i][2], 0};
+    SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256);
+
+    const int k = window_scale();
+    const int an = std::min(w, vga->w / k), al = std::min(h, vga->h / k);
+    if (SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) < 0) return;
+    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
+    for (int y = 0; y < al * k; y++) {
+        const uint8_t* src = &indexed.pixels[size_t(y / k) * size_t(w)];
+        uint8_t* dst = pixels + size_t(y) * vga->pitch;
+        for (int x = 0; x < an * k; x++)
+            dst[x] = src[x / k];
+    }
+    if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
     SDL_Flip(vga);
 }
 
@@ -172,7 +205,7 @@ void volcado(uint8_t* p) {
 
 void volcadosdl(uint8_t* p) {
     if (!vga) {
-        std::printf("setting up screen for first time %d %d\n", vga_an, vga_al);
+        progress("setting up screen for first time %d %d\n", vga_an, vga_al);
         svmode();
         set_dac();
     }
