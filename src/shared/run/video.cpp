@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "console.h"
 #include "errors.h"
@@ -16,6 +20,7 @@
 #include "palette.h"
 #include "pcx.h"
 #include "platform.h"
+#include "resources.h"
 #include "splash.h"
 #include "startup.h"
 #include "video_sdl.h"
@@ -234,4 +239,90 @@ void volcadosdl(uint8_t* p) {
     // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
     // double-buffered full screen), so an SDL_UpdateRect before it would copy it twice.
     SDL_Flip(vga);
+}
+
+namespace {
+
+// Draws code page 850 `text` in the system font, each glyph pixel a k x k block.
+void draw_glyphs(std::vector<uint8_t>& screen, const std::string& text, int x, int y, int k,
+                 uint8_t ink) {
+    for (size_t c = 0; c < text.size(); c++) {
+        const int code = uint8_t(text[c]);
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 6; col++) {
+                const int bit = code * 48 + row * 6 + col;
+                if (!((sysfont_bits[bit / 8] >> (7 - bit % 8)) & 1)) continue;
+                for (int dy = 0; dy < k; dy++) {
+                    const int Y = y + row * k + dy;
+                    const int X0 = x + (int(c) * 6 + col) * k;
+                    if (Y < 0 || Y >= vga_al) continue;
+                    for (int dx = 0; dx < k; dx++)
+                        if (X0 + dx >= 0 && X0 + dx < vga_an)
+                            screen[size_t(Y) * size_t(vga_an) + size_t(X0 + dx)] = ink;
+                }
+            }
+    }
+}
+
+// Splits `text` into lines of at most `width` characters, at spaces where it can.
+std::vector<std::string> wrap(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    if (!rest.empty()) lines.push_back(rest);
+    return lines;
+}
+
+bool error_window_wanted() {
+    const char* choice = getenv("ZOR_ERROR_WINDOW");
+    if (choice && std::strcmp(choice, "always") == 0) return true;
+    if (choice && std::strcmp(choice, "never") == 0) return false;
+    return !isatty(STDOUT_FILENO) && !headless_driver();
+}
+
+}  // namespace
+
+void show_error_window(const char* report) {
+    if (!vga || vga_an < 6 || vga_al < 8 || !error_window_wanted()) return;
+    // Glyphs grow with the screen mode so the report stays readable in large modes.
+    const int k = std::max(1, std::min(vga_an / 320, vga_al / 200));
+    const int margin = 4 * k, line = 10 * k;
+    const size_t columns = size_t(std::max(1, (vga_an - 2 * margin) / (6 * k)));
+    std::vector<std::string> lines = wrap(report, columns);
+    lines.push_back("");
+    lines.push_back("Press a key to close.");
+
+    constexpr uint8_t background = 1, ink = 2, hint = 3;
+    std::vector<uint8_t> screen(size_t(vga_an) * size_t(vga_al), background);
+    const int top = std::max(margin, (vga_al - int(lines.size()) * line) / 2);
+    for (size_t i = 0; i < lines.size(); i++)
+        draw_glyphs(screen, lines[i], margin, top + int(i) * line, k,
+                    i + 1 == lines.size() ? hint : ink);
+
+    // The game is ending: its palette gives way to the report's own colours.
+    const uint8_t colours[4][3] = {{0, 0, 0}, {8, 8, 24}, {63, 63, 63}, {63, 52, 16}};
+    for (int i = 0; i < 4; i++)
+        for (int c = 0; c < 3; c++)
+            dac[3 * i + c] = colours[i][c];
+    splashtime = 0;
+    set_dac();
+    volcado(screen.data());
+
+    if (headless_driver()) return;  // nobody to wait for
+    const uint32_t start = platform_ticks();
+    while (platform_ticks() - start < 15000) {
+        SDL_Event event;
+        bool done = false;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT ||
+                event.type == SDL_MOUSEBUTTONDOWN)
+                done = true;
+        if (done) break;
+        SDL_Delay(20);
+    }
 }
