@@ -14,6 +14,7 @@ struct RunOptions {
     int scale = 1;         // window = screen mode x scale
     bool fullscreen = false;
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
+    bool quiet = false;       // no progress lines
     std::string game;         // the game image, "" when none was named
 };
 extern RunOptions options;
