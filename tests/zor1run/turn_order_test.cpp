@@ -79,6 +79,11 @@ std::string random_game(int seed, int kinds) {
         // compound and increment stores on another's priority
         of_t("_Priority") + "    lcar 1\n    lada\n    lasp\n",
         of_t("_Priority") + "    lptd\n    lasp\n",
+        // more noted writes in one turn than the list of notes holds
+        "    lea r\n    lcar 0\n    lasi\n    lasp\n"
+        "many:\n    ldl r\n    lcar 5000\n    lmen\n    ljpf endsw\n"
+        "    lea _Priority\n    lipt\n    lasp\n    lea _Priority\n    ldpt\n    lasp\n"
+        "    lea r\n    lipt\n    lasp\n    ljmp many\n",
     };
     for (int k = 0; k < kinds && k < int(std::size(cases)); k++)
         src += when(k, cases[k]);
@@ -130,7 +135,7 @@ TEST(TurnOrder, SameTurnsAndDrawingAsTheScans) {
         {"signals", 7, 10},
         {"depths", 9, 10},
         {"reruns and percentages", 11, 10},
-        {"everything", 14, 40},
+        {"everything", 15, 40},
     };
     for (const Case& c : cases) {
         size_t turns = 0;
