@@ -117,8 +117,6 @@ void mark_boxes() {
         if (t.font && t.an != 0) volcado_parcial(t.x0, t.y0, t.an, t.al);
 }
 
-// Draws everything back to front: the deepest object first; on equal depth the pointer,
-// then texts, scroll planes, mode 7 planes and processes, in that order.
 // The deepest process not drawn yet, by scanning every block: the first one found wins
 // a tie. The depth list gives the same answer without the scan.
 int deepest_by_scan(int& max) {
@@ -134,6 +132,8 @@ int deepest_by_scan(int& max) {
     return which;
 }
 
+// Draws everything back to front: the deepest object first; on equal depth the pointer,
+// then texts, scroll planes, mode 7 planes and processes, in that order.
 void draw_by_depth() {
     enum Kind { none, process, mode7, scrollp, texts, pointer };
     bool texts_drawn = false, pointer_drawn = false;
