@@ -65,8 +65,33 @@ int channel_count() {
 
 bool valid_channel(int c) { return c >= 0 && c < channel_count(); }
 
+// The decoder of WAV files allocates every chunk at the size its header claims (up to
+// 4 GiB) before it finds the file too short. A RIFF file whose chunks, up to the samples,
+// claim more bytes than it has is therefore not handed to it.
+bool riff_sizes_fit(const uint8_t* p, size_t len) {
+    size_t at;
+    if (len >= 12 && std::memcmp(p, "RIFF", 4) == 0)
+        at = 12;
+    else if (len >= 8 && std::memcmp(p, "WAVE", 4) == 0)
+        at = 8;
+    else
+        return true;
+    while (at + 8 <= len) {
+        const uint32_t n = uint32_t(p[at + 4]) | uint32_t(p[at + 5]) << 8 |
+                           uint32_t(p[at + 6]) << 16 | uint32_t(p[at + 7]) << 24;
+        if (n > len - at - 8) return false;
+        if (std::memcmp(p + at, "data", 4) == 0) break;
+        at += 8 + size_t(n);
+    }
+    return true;
+}
+
 Mix_Chunk* decode(const uint8_t* data, size_t length) {
     if (!mixer_open || length > size_t(INT32_MAX)) return nullptr;
+    if (!riff_sizes_fit(data, length)) {
+        Mix_SetError("chunk sizes larger than the file");
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));
     return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
 }

@@ -195,6 +195,12 @@ TEST(LoadPcm, LoadsPcmWavAndOggAndRefusesWhatItCannotRead) {
     sox("-n -r 44100 -c 2 tone.ogg synth 0.5 sine 440");
     Bytes riff_junk = pcm(300, 0x41);
     std::memcpy(riff_junk.data(), "RIFF\x10\0\0\0WAVEjunk", 16);
+    // A WAV whose samples run 100 bytes short of its header: the copy with room to spare
+    // reads them as silence. One whose format block claims 3 GB is refused.
+    Bytes cut = read_file("tone.wav");
+    cut.resize(cut.size() - 100);
+    Bytes huge(cut.begin(), cut.begin() + 64);
+    put32(huge, 16, int32_t(0xB3010000u));
     struct Case {
         const char* name;
         Bytes file;
@@ -207,6 +213,8 @@ TEST(LoadPcm, LoadsPcmWavAndOggAndRefusesWhatItCannotRead) {
         {"WAV made by sox", read_file("tone.wav"), true, 500},
         {"OGG made by sox", read_file("tone.ogg"), true, 500},
         {"RIFF WAVE with junk after it", riff_junk, false, 0},
+        {"WAV cut short", cut, true, 500},
+        {"WAV claiming a 3 GB block", huge, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,9 +226,7 @@ TEST(LoadPcm, LoadsPcmWavAndOggAndRefusesWhatItCannotRead) {
         ASSERT_GE(code, 0);
         ASSERT_EQ(sonido[code].smp, 1);
         const long ms = long(sonido[code].sound->alen / 4) * 1000 / rate;
-        if (c.seconds_x1000 >= 0) {
-            EXPECT_NEAR(ms, c.seconds_x1000, 2);
-        }
+        if (c.seconds_x1000 >= 0) { EXPECT_NEAR(ms, c.seconds_x1000, 2); }
         Mixer::call(unload_pcm, {code});
         EXPECT_EQ(sonido[code].smp, 0);
     }
