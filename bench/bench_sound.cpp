@@ -13,6 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "sound.h"
 
 namespace {
@@ -26,7 +29,11 @@ constexpr int buffers_per_second = (44100 + 1023) / 1024;  // 44 buffers: a litt
 struct Busy {
     Busy() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::freopen("/dev/null", "w", stdout);
+        // The mixer's start-up lines go to /dev/null, the figures to standard output.
+        std::fflush(stdout);
+        const int out = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
         InitSound();
         std::vector<uint8_t> pcm(16538);
         for (size_t i = 0; i < pcm.size(); i++)
@@ -35,6 +42,10 @@ struct Busy {
             const int code = LoadSound(pcm.data(), int(pcm.size()), 1);
             channels[c] = t_channel{256, 128, c, code, 0};
         }
+        std::fflush(stdout);
+        dup2(out, 1);
+        close(out);
+        close(null);
     }
 };
 

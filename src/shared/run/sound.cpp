@@ -66,8 +66,9 @@ int channel_count() {
 bool valid_channel(int c) { return c >= 0 && c < channel_count(); }
 
 // The decoder of WAV files allocates every chunk at the size its header claims (up to
-// 4 GiB) before it finds the file too short. A RIFF file whose chunks, up to the samples,
-// claim more bytes than it has is therefore not handed to it.
+// 4 GiB) before it finds the file too short, and takes a length it could not read in full
+// from whatever was in its variable. A RIFF file is handed to it only when its chunks, up
+// to and including the samples ("data"), lie within the bytes there are.
 bool riff_sizes_fit(const uint8_t* p, size_t len) {
     size_t at;
     if (len >= 12 && std::memcmp(p, "RIFF", 4) == 0)
@@ -75,15 +76,15 @@ bool riff_sizes_fit(const uint8_t* p, size_t len) {
     else if (len >= 8 && std::memcmp(p, "WAVE", 4) == 0)
         at = 8;
     else
-        return true;
+        return true;  // not a WAV file: the other decoders
     while (at + 8 <= len) {
         const uint32_t n = uint32_t(p[at + 4]) | uint32_t(p[at + 5]) << 8 |
                            uint32_t(p[at + 6]) << 16 | uint32_t(p[at + 7]) << 24;
         if (n > len - at - 8) return false;
-        if (std::memcmp(p + at, "data", 4) == 0) break;
+        if (std::memcmp(p + at, "data", 4) == 0) return true;
         at += 8 + size_t(n);
     }
-    return true;
+    return false;
 }
 
 Mix_Chunk* decode(const uint8_t* data, size_t length) {
@@ -250,7 +251,11 @@ void freqEffect(int chan, void* stream, int len, void*) {
                 x -= float(int64_t(x));
                 k = p;
             }
-            std::memcpy(out + size_t(i) * size_t(fb), chunk->abuf + k * fb, size_t(fb));
+            uint8_t* to = out + size_t(i) * size_t(fb);
+            if (fb == 4)  // the usual 16-bit stereo frame, copied as one word
+                std::memcpy(to, chunk->abuf + k * 4, 4);
+            else
+                std::memcpy(to, chunk->abuf + k * fb, size_t(fb));
             x += step;
         }
         p += int64_t(x);
