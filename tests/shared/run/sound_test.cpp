@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,22 @@ class Mixer {
     static int32_t call(void (*routine)(int32_t*), std::vector<int32_t> args) {
         routine(args.data());
         return args[0];
+    }
+
+    // Bytes recorded so far.
+    long recorded() const {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(path_, ec);
+        return ec ? 0 : long(n);
+    }
+    // Waits (at most 20 s) until `frames` more frames have been recorded.
+    bool wait_frames(long frames) const {
+        const long until = recorded() + 4 * frames;
+        for (int t = 0; t < 20000; t += 5) {
+            if (recorded() >= until) return true;
+            sleep_ms(5);
+        }
+        return false;
     }
 
     // Closes the mixer and returns the recorded output, left and right values interleaved.
@@ -395,11 +412,11 @@ TEST(SoundHeard, LoopingSoundRepeatsWithoutAGapUntilStopped) {
         const int32_t code = mixer.load("s.pcm", pcm(1000), 1);
         const int32_t c = Mixer::call(_sound, {code, 128, speed});
         ASSERT_GE(c, 0);
-        sleep_ms(300);
+        ASSERT_TRUE(mixer.wait_frames(8 * 4000 * 256 / speed));
         EXPECT_EQ(Mix_Playing(c), 1);
         Mixer::call(stop_sound, {c});
         EXPECT_EQ(Mix_Playing(c), 0);
-        sleep_ms(100);
+        ASSERT_TRUE(mixer.wait_frames(4 * 1024));
         const std::vector<int16_t> v = mixer.recording();
         const Heard h = listen(v);
         EXPECT_GT(h.frames(), 5 * 4000 * 256 / speed);  // repeated several times
