@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console.h"
+
 namespace {
 
 bool put(FILE* out, const void* p, size_t n) { return std::fwrite(p, 1, n, out) == n; }
@@ -43,12 +45,12 @@ int pcm2wav(FILE* in, long in_len, FILE* out, long out_len) {
     if (in_len < 0) in_len = 0;
     uint8_t* data = static_cast<uint8_t*>(std::malloc(size_t(in_len) + 1));
     if (!data) {
-        std::printf("\n\nError: Memoria insuficiente.");
+        progress("\n\nError: Memoria insuficiente.");
         return pcm_no_memory;
     }
     const size_t got = std::fread(data, 1, size_t(in_len), in);
     if (got < size_t(in_len)) {
-        std::printf("\n\nError: %d %d No se pudo leer el archivo.\n", int(got), int(in_len));
+        progress("\n\nError: %d %d No se pudo leer el archivo.\n", int(got), int(in_len));
         std::free(data);
         return pcm_read_short;
     }
@@ -58,7 +60,7 @@ int pcm2wav(FILE* in, long in_len, FILE* out, long out_len) {
     const bool ok = fits && SaveWAV(data, uint32_t(in_len), out);
     std::free(data);
     if (!ok) {
-        std::printf("...Error");
+        progress("...Error");
         return pcm_write_failed;
     }
     return pcm_converted;

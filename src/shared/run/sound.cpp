@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console.h"
 #include "pcm2wav.h"
 
 t_sonido sonido[CHANNELS];
@@ -102,7 +103,7 @@ Mix_Chunk* decode(const uint8_t* data, size_t length) {
 void InitSound() {
     if (initted) return;
     const int flags = Mix_Init(MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG);
-    if ((flags & 15) != 15) std::printf("Mix_Init error: %s\n", Mix_GetError());
+    if ((flags & 15) != 15) progress("Mix_Init error: %s\n", Mix_GetError());
     mixer_open = open_mixer();
     if (!mixer_open) {
         std::fprintf(stderr, "Unable to initialize audio: %s\n", Mix_GetError());
@@ -113,9 +114,9 @@ void InitSound() {
     }
     const char* names[4] = {"FLAC ", "MOD ", "MP3 ", "OGG "};
     for (int k = 0; k < 4; k++)
-        if (flags & (1 << k)) std::printf("%s", names[k]);
-    if (!(flags & 15)) std::printf("None");
-    std::printf("\n");
+        if (flags & (1 << k)) progress("%s", names[k]);
+    if (!(flags & 15)) progress("None");
+    progress("\n");
     initted = 1;
 }
 
@@ -153,7 +154,7 @@ int LoadSound(const uint8_t* data, int length, int loop) {
         if (in) std::fclose(in);
         if (out) std::fclose(out);
         if (r >= pcm_write_failed) {
-            std::printf("failed: err %d\n", r);
+            progress("failed: err %d\n", r);
             std::free(buf);
             return -1;
         }
@@ -162,7 +163,7 @@ int LoadSound(const uint8_t* data, int length, int loop) {
         std::free(buf);
     }
     if (!chunk) {
-        std::printf("Mix_LoadWAV: %s\n", Mix_GetError());
+        progress("Mix_LoadWAV: %s\n", Mix_GetError());
         return -1;
     }
     AudioLock lock;
