@@ -57,7 +57,8 @@ void mask_corners(const screen_box& box, int64_t X[4], int64_t Y[4]) {
         X[k] = p[2 * k] - box.x0, Y[k] = p[2 * k + 1] - box.y0;
 }
 
-int isqrt(double v) { return v > 0 ? int(std::sqrt(v)) : 0; }
+// The truncated square root; every argument here is below 2^68, whose root fits easily.
+int64_t isqrt(double v) { return v > 0 ? int64_t(std::sqrt(v)) : 0; }
 
 }  // namespace
 
@@ -114,7 +115,8 @@ int32_t comprobar_colisiones(int64_t start, int32_t type, int plane, const scree
             return id;
         return 0;
     }
-    int r = -1;  // the mask's half diagonal, computed the first time a rotated candidate needs it
+    int64_t r =
+        -1;  // the mask's half diagonal, computed the first time a rotated candidate needs it
     const int64_t cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
     int64_t i = start;
     for (; i <= id_end; i += iloc_len) {
@@ -148,11 +150,12 @@ int32_t comprobar_colisiones(int64_t start, int32_t type, int plane, const scree
                 r = isqrt(
                     double((int64_t(buffer_an) * buffer_an + int64_t(buffer_al) * buffer_al) / 4));
             const int64_t reach =
-                int64_t(isqrt(double(int64_t(s.gr.an) * s.gr.an + int64_t(s.gr.al) * s.gr.al))) *
-                    s.size / 100 +
+                isqrt(double(int64_t(s.gr.an) * s.gr.an + int64_t(s.gr.al) * s.gr.al)) * s.size /
+                    100 +
                 r;
-            const int64_t dx = cx - s.x, dy = cy - s.y;
-            if (isqrt(double(dx * dx + dy * dy)) > reach) continue;
+            // In floating point: the squares of far-apart positions leave 64 bits.
+            const double dx = double(cx - s.x), dy = double(cy - s.y);
+            if (isqrt(dx * dx + dy * dy) > reach) continue;
             if (!graphic_box(s, cb)) continue;
             if (box.x1 < cb.x0 || box.x0 > cb.x1 || box.y1 < cb.y0 || box.y0 > cb.y1) continue;
         } else if (s.size == 100) {
