@@ -39,6 +39,23 @@ void clear_screen(int32_t* a);
 void map_block_copy(int32_t* a);
 void get_real_point(int32_t* a);
 
+// Region test, graphic info and collision.
+void out_region(int32_t* a);
+void graphic_info(int32_t* a);
+void collision(int32_t* a);
+
+// Miscellaneous built-ins.
+void save(int32_t* a);
+void load(int32_t* a);
+void set_mode(int32_t* a);
+void set_fps(int32_t* a);
+void _system(int32_t* a);
+void play_cd(int32_t* a);
+void stop_cd(int32_t* a);
+void is_playing_cd(int32_t* a);
+void get_joy_button(int32_t* a);
+void get_joy_position(int32_t* a);
+
 // Cosine and sine of a game angle (thousandths of a degree) as get_distx and get_disty use
 // them: the angle in radians and the results rounded to single precision.
 float angle_cos(int32_t angle);

@@ -21,9 +21,9 @@ int fixed_reloj = 0;
     X(3, load_fpg, 1, load_fpg) \
     X(4, start_scroll, 6, nullptr) \
     X(5, stop_scroll, 1, nullptr) \
-    X(6, out_region, 2, nullptr) \
-    X(7, graphic_info, 3, nullptr) \
-    X(8, collision, 1, nullptr) \
+    X(6, out_region, 2, out_region) \
+    X(7, graphic_info, 3, graphic_info) \
+    X(8, collision, 1, collision) \
     X(9, get_id, 1, _get_id) \
     X(10, get_distx, 2, _get_distx) \
     X(11, get_disty, 2, _get_disty) \
@@ -49,26 +49,26 @@ int fixed_reloj = 0;
     X(31, map_get_pixel, 4, map_get_pixel) \
     X(32, get_point, 5, get_point) \
     X(33, clear_screen, 0, clear_screen) \
-    X(34, save, 3, nullptr) \
-    X(35, load, 2, nullptr) \
-    X(36, set_mode, 1, nullptr) \
+    X(34, save, 3, save) \
+    X(35, load, 2, load) \
+    X(36, set_mode, 1, set_mode) \
     X(37, load_pcm, 2, load_pcm) \
     X(38, unload_pcm, 1, unload_pcm) \
     X(39, sound, 3, _sound) \
     X(40, stop_sound, 1, stop_sound) \
     X(41, change_sound, 3, change_sound) \
-    X(42, set_fps, 2, nullptr) \
+    X(42, set_fps, 2, set_fps) \
     X(43, start_fli, 3, nullptr) \
     X(44, frame_fli, 0, nullptr) \
     X(45, end_fli, 0, nullptr) \
     X(46, reset_fli, 0, nullptr) \
-    X(47, system, 1, nullptr) \
+    X(47, system, 1, _system) \
     X(48, refresh_scroll, 1, nullptr) \
     X(49, fget_dist, 4, _fget_dist) \
     X(50, fget_angle, 4, _fget_angle) \
-    X(51, play_cd, 1, nullptr) \
-    X(52, stop_cd, 0, nullptr) \
-    X(53, is_playing_cd, 0, nullptr) \
+    X(51, play_cd, 1, play_cd) \
+    X(52, stop_cd, 0, stop_cd) \
+    X(53, is_playing_cd, 0, is_playing_cd) \
     X(54, start_mode7, 6, start_mode7) \
     X(55, stop_mode7, 1, stop_mode7) \
     X(56, advance, 1, _advance) \
@@ -85,8 +85,8 @@ int fixed_reloj = 0;
     X(67, exit, 1, _exit_dos) \
     X(68, roll_palette, 3, _roll_palette) \
     X(69, get_real_point, 3, get_real_point) \
-    X(70, get_joy_button, 1, nullptr) \
-    X(71, get_joy_position, 1, nullptr) \
+    X(70, get_joy_button, 1, get_joy_button) \
+    X(71, get_joy_position, 1, get_joy_position) \
     X(72, convert_palette, 3, _convert_palette) \
     X(73, load_map, 1, load_map) \
     X(74, reset_sound, 0, reset_sound) \

@@ -39,3 +39,6 @@ void scroll_simple();    // draws plane snum (one plane)
 void scroll_parallax();  // draws plane snum (two planes)
 void pinta_m7(int n);
 void init_sin_cos();
+// Stops every plane that is on, scroll and mode 7 alike, removing the processes that no
+// plane shows any more (a change of screen mode ends them all).
+void stop_planes();

@@ -148,16 +148,30 @@ void sp_cortado(uint8_t* p, int x, int y, int an, int al, int flags) {
     blits[flags & 7](p, an, al, dst, int(i1 - i0), int(j1 - j0), int(i0), int(j0));
 }
 
-void sp_escalado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size, int flags) {
+namespace {
+
+// Where a scaled graphic lands and which of its pixels the clip window lets through: the
+// unclipped box, the first target pixel drawn, the visible columns and rows, and the source
+// walk in 8.8 fixed point. `visible` is false when nothing is drawn.
+struct ScaledRun {
+    int64_t bx0, by0, bx1, by1;
+    bool visible = false;
+    int64_t left, top;  // first target pixel drawn
+    int cols = 0, rows = 0;
+    int fx = 0, dfx = 0, fy = 0, dfy = 0;
+};
+
+ScaledRun plan_scaled(int x, int y, int an, int al, int xg, int yg, int size, int flags) {
+    ScaledRun r;
     const int64_t w = int64_t(an) * size / 100, h = int64_t(al) * size / 100;
-    const int64_t bx0 =
+    r.bx0 =
         x - ((flags & flag_hmirror) ? int64_t(an - xg - 1) * size / 100 : int64_t(xg) * size / 100);
-    const int64_t by0 =
+    r.by0 =
         y - ((flags & flag_vmirror) ? int64_t(al - yg - 1) * size / 100 : int64_t(yg) * size / 100);
-    const int64_t bx1 = bx0 + w - 1, by1 = by0 + h - 1;
-    set_box(bx0, by0, bx1, by1);
-    if (bx1 < bx0 || by1 < by0) return;
-    if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return;
+    r.bx1 = r.bx0 + w - 1, r.by1 = r.by0 + h - 1;
+    const int64_t bx0 = r.bx0, by0 = r.by0, bx1 = r.bx1, by1 = r.by1;
+    if (bx1 < bx0 || by1 < by0) return r;
+    if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return r;
 
     // Steps in 8.8 fixed point; the quotients are taken in single precision.
     const int ixr = int(float(an * 256) / float(bx1 - bx0 + 1));
@@ -168,18 +182,71 @@ void sp_escalado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int s
     const int64_t sy = std::max<int64_t>(0, clipy0 - by0),
                   ry = std::max<int64_t>(0, by1 - clipy1 + 1);
     const int64_t cols = w - sx - rx, rows = h - sy - ry;
-    if (cols <= 0 || rows <= 0) return;
+    if (cols <= 0 || rows <= 0) return r;
 
-    int fx = int(ixr * sx), dfx = ixr;
-    if (flags & flag_hmirror) fx = an * 256 - fx - 1, dfx = -ixr;
-    int fy = int(iyr * sy), dfy = iyr;
-    if (flags & flag_vmirror) fy = al * 256 - fy - 1, dfy = -iyr;
+    r.fx = int(ixr * sx), r.dfx = ixr;
+    if (flags & flag_hmirror) r.fx = an * 256 - r.fx - 1, r.dfx = -ixr;
+    r.fy = int(iyr * sy), r.dfy = iyr;
+    if (flags & flag_vmirror) r.fy = al * 256 - r.fy - 1, r.dfy = -iyr;
+    r.left = bx0 + sx, r.top = by0 + sy;
+    r.cols = int(cols), r.rows = int(rows);
+    r.visible = true;
+    return r;
+}
 
-    uint8_t* dst = copia + (by0 + sy) * vga_an + (bx0 + sx);
+// The unscaled test: `cols` x `rows` target pixels from (X + i0, Y + j0), showing the
+// source pixels the drawer's mirrors put there.
+bool test_blit(const uint8_t* p, int an, int al, int X, int Y, int i0, int j0, int cols, int rows,
+               int flags) {
+    const bool hm = flags & flag_hmirror, vm = flags & flag_vmirror;
+    for (int j = j0; j < j0 + rows; j++) {
+        const uint8_t* dst = copia + ptrdiff_t(Y + j) * vga_an + X;
+        const uint8_t* src = p + ptrdiff_t(vm ? al - 1 - j : j) * an;
+        for (int i = i0; i < i0 + cols; i++)
+            if (dst[i] && src[hm ? an - 1 - i : i]) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void sp_escalado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size, int flags) {
+    const ScaledRun r = plan_scaled(x, y, an, al, xg, yg, size, flags);
+    set_box(r.bx0, r.by0, r.bx1, r.by1);
+    if (!r.visible) return;
+    uint8_t* dst = copia + r.top * vga_an + r.left;
     if (flags & flag_ghost)
-        scale_loop<true>(p, an, dst, int(cols), int(rows), fx, dfx, fy, dfy);
+        scale_loop<true>(p, an, dst, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
     else
-        scale_loop<false>(p, an, dst, int(cols), int(rows), fx, dfx, fy, dfy);
+        scale_loop<false>(p, an, dst, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
+}
+
+bool test_normal(const uint8_t* p, int x, int y, int an, int al, int flags) {
+    return test_blit(p, an, al, x, y, 0, 0, an, al, flags);
+}
+
+bool test_cortado(const uint8_t* p, int x, int y, int an, int al, int flags) {
+    const int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x);
+    const int64_t i1 = an - std::max<int64_t>(0, int64_t(x) + an - clipx1);
+    const int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y);
+    const int64_t j1 = al - std::max<int64_t>(0, int64_t(y) + al - clipy1);
+    if (i1 <= i0 || j1 <= j0) return false;
+    return test_blit(p, an, al, x, y, int(i0), int(j0), int(i1 - i0), int(j1 - j0), flags);
+}
+
+bool test_escalado(const uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size,
+                   int flags) {
+    const ScaledRun r = plan_scaled(x, y, an, al, xg, yg, size, flags);
+    if (!r.visible) return false;
+    const uint8_t* dst = copia + r.top * vga_an + r.left;
+    int fy = r.fy;
+    for (int j = 0; j < r.rows; j++, fy += r.dfy, dst += vga_an) {
+        const uint8_t* row = p + ptrdiff_t(an) * (fy >> 8);
+        int fx = r.fx;
+        for (int i = 0; i < r.cols; i++, fx += r.dfx)
+            if (dst[i] && row[fx >> 8]) return true;
+    }
+    return false;
 }
 
 void save_region() {

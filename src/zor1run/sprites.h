@@ -47,3 +47,28 @@ void sp_scancg(uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an,
 
 // Records a drawn box in x0s..y1s; a box that does not fit in int is recorded empty.
 void set_box(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+
+// The target corners of a rotated and scaled graphic, in the order of its corners (0, 0),
+// (an - 1, 0), (an - 1, al - 1), (0, al - 1), as sp_rotado places them. False when an
+// offset from (x, y) leaves the 16-bit range (such a graphic is not drawn).
+bool rotated_corners(int x, int y, int an, int al, int xg, int yg, int angle, int size, int flags,
+                     int64_t X[4], int64_t Y[4]);
+// Fills the quadrilateral of the given target corners as sp_rotado does, clipped to the clip
+// window, copying every non-zero pixel (the ghost flag plays no part).
+void sp_rotado_p(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
+                 const int64_t Y[4]);
+
+// Collision tests: each walks the graphic's pixels exactly as its drawer would put them on
+// the current target (same placement, mirrors, clipping and steps; the ghost flag plays no
+// part) and returns true at the first place where the graphic's pixel and the target pixel
+// under it are both not 0.
+bool test_normal(const uint8_t* p, int x, int y, int an, int al, int flags);
+bool test_cortado(const uint8_t* p, int x, int y, int an, int al, int flags);
+bool test_escalado(const uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size,
+                   int flags);
+bool test_rotado(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
+                 const int64_t Y[4]);
+bool test_scan(const uint8_t* dst, int n, const uint8_t* pixels, int an, int gx0, int gy0, int gx1,
+               int gy1);
+bool test_scanc(const uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, int gx0,
+                int gy0, int gx1, int gy1);

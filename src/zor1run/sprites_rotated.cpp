@@ -63,15 +63,12 @@ void sp_scancg(uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an,
     scan_run<true>(dst, m + 1, pixels, an, gx0 + o * sx, gy0 + o * sy, sx, sy);
 }
 
-void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int angle, int size,
-               int flags) {
+bool rotated_corners(int x, int y, int an, int al, int xg, int yg, int angle, int size, int flags,
+                     int64_t X[4], int64_t Y[4]) {
     const float a = float(double(angle) / radian);
     const float s = float(double(size) / 100.0);
     const int cx[4] = {0, an - 1, an - 1, 0};
     const int cy[4] = {0, 0, al - 1, al - 1};
-
-    int64_t X[4], Y[4];
-    bool in_range = true;
     for (int k = 0; k < 4; k++) {
         const int64_t dx = int64_t(cx[k]) - xg, dy = int64_t(cy[k]) - yg;
         const float d = s * float(std::sqrt(double(dx * dx + dy * dy)));
@@ -80,18 +77,25 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
         const float oy = float(-std::sin(double(ak))) * d;
         // Offsets beyond the 16-bit target range are not drawn (nor converted: they may
         // not fit in an integer at all).
-        if (!(std::fabs(ox) < 65536.0f && std::fabs(oy) < 65536.0f)) {
-            set_box(0, 0, -1, -1);
-            return;
-        }
+        if (!(std::fabs(ox) < 65536.0f && std::fabs(oy) < 65536.0f)) return false;
         X[k] = (flags & flag_hmirror) ? x - int64_t(ox) : x + int64_t(ox);
         Y[k] = (flags & flag_vmirror) ? y - int64_t(oy) : y + int64_t(oy);
-        in_range = in_range && X[k] >= -32768 && X[k] <= 32767 && Y[k] >= -32768 && Y[k] <= 32767;
     }
+    return true;
+}
+
+namespace {
+
+// Fills the quadrilateral of corners X, Y (the graphic's corners 0 to 3) row by row inside
+// the clip window, handing every visible run to `span`(dst, n, m, o, gx0, gy0, gx1, gy1):
+// the run's n + 1 columns before the cut, of which m + 1 from the o-th are visible. A span
+// that returns true ends the walk (the collision tests stop at the first overlap); the walk
+// then returns true.
+template <class Span>
+bool walk_quad(const int64_t X[4], const int64_t Y[4], int an, int al, int flags, Span span) {
+    for (int k = 0; k < 4; k++)
+        if (X[k] < -32768 || X[k] > 32767 || Y[k] < -32768 || Y[k] > 32767) return false;
     const int64_t ymin = *std::min_element(Y, Y + 4), ymax = *std::max_element(Y, Y + 4);
-    set_box(*std::min_element(X, X + 4), ymin, *std::max_element(X, X + 4), ymax);
-    // Edge positions and texture coordinates are 16.16 values of 16-bit coordinates.
-    if (!in_range) return;
 
     const int64_t AN = int64_t(an) << 16, AL = int64_t(al) << 16;
     const int64_t W = AN - 1, H = AL - 1;
@@ -132,7 +136,6 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
 
     // One mirror reverses the quadrilateral's orientation: the chains swap sides.
     const bool swap = ((flags & flag_hmirror) != 0) != ((flags & flag_vmirror) != 0);
-    const bool ghosted = (flags & flag_ghost) != 0;
     for (int64_t h = ymin; h <= ymax; h++) {
         if (h > ymin) {
             if (Y[left.to] <= h) enter(left, h);
@@ -147,14 +150,73 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
             if (last >= first) {
                 uint8_t* dst = copia + h * vga_an + first;
                 const int n = int(xb - xa), m = int(last - first), o = int(first - xa);
-                const int gx0 = int(l.gx), gy0 = int(l.gy), gx1 = int(r.gx), gy1 = int(r.gy);
-                if (o == 0 && last == xb)
-                    (ghosted ? sp_scang : sp_scan)(dst, n, p, an, gx0, gy0, gx1, gy1);
-                else
-                    (ghosted ? sp_scancg : sp_scanc)(dst, n, m, o, p, an, gx0, gy0, gx1, gy1);
+                if (span(dst, n, m, o, int(l.gx), int(l.gy), int(r.gx), int(r.gy))) return true;
             }
         }
         left.x += left.xs, left.gx += left.gxs, left.gy += left.gys;
         right.x += right.xs, right.gx += right.gxs, right.gy += right.gys;
     }
+    return false;
+}
+
+// The collision test of one run: as sp_scanc walks it, true at the first opaque sample
+// over a non-zero target pixel.
+bool test_scanc_run(const uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, int gx0,
+                    int gy0, int gx1, int gy1) {
+    const int sx = (gx1 - gx0) / n, sy = (gy1 - gy0) / n;
+    int64_t gx = gx0 + int64_t(o) * sx, gy = gy0 + int64_t(o) * sy;
+    for (int i = 0; i <= m; i++, gx += sx, gy += sy)
+        if (dst[i] && pixels[(gx >> 16) + ptrdiff_t(gy >> 16) * an]) return true;
+    return false;
+}
+
+}  // namespace
+
+void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int angle, int size,
+               int flags) {
+    int64_t X[4], Y[4];
+    if (!rotated_corners(x, y, an, al, xg, yg, angle, size, flags, X, Y)) {
+        set_box(0, 0, -1, -1);
+        return;
+    }
+    set_box(*std::min_element(X, X + 4), *std::min_element(Y, Y + 4), *std::max_element(X, X + 4),
+            *std::max_element(Y, Y + 4));
+    const bool ghosted = (flags & flag_ghost) != 0;
+    walk_quad(X, Y, an, al, flags,
+              [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
+                  if (o == 0 && m == n)
+                      (ghosted ? sp_scang : sp_scan)(dst, n, p, an, gx0, gy0, gx1, gy1);
+                  else
+                      (ghosted ? sp_scancg : sp_scanc)(dst, n, m, o, p, an, gx0, gy0, gx1, gy1);
+                  return false;
+              });
+}
+
+void sp_rotado_p(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
+                 const int64_t Y[4]) {
+    walk_quad(X, Y, an, al, flags,
+              [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
+                  const int sx = (gx1 - gx0) / n, sy = (gy1 - gy0) / n;
+                  scan_run<false>(dst, m + 1, p, an, gx0 + int64_t(o) * sx, gy0 + int64_t(o) * sy,
+                                  sx, sy);
+                  return false;
+              });
+}
+
+bool test_rotado(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
+                 const int64_t Y[4]) {
+    return walk_quad(X, Y, an, al, flags,
+                     [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
+                         return test_scanc_run(dst, n, m, o, p, an, gx0, gy0, gx1, gy1);
+                     });
+}
+
+bool test_scan(const uint8_t* dst, int n, const uint8_t* pixels, int an, int gx0, int gy0, int gx1,
+               int gy1) {
+    return test_scanc_run(dst, n, n, 0, pixels, an, gx0, gy0, gx1, gy1);
+}
+
+bool test_scanc(const uint8_t* dst, int n, int m, int o, const uint8_t* pixels, int an, int gx0,
+                int gy0, int gx1, int gy1) {
+    return test_scanc_run(dst, n, m, o, pixels, an, gx0, gy0, gx1, gy1);
 }

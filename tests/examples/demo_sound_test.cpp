@@ -32,7 +32,7 @@ TEST(Examples, GemChasePickupsAndHitsAreHeard) {
     const std::string data = ZOR_BUILD_DIR "/examples/demo/data";
     ASSERT_TRUE(fs::exists(data + "/chime.pcm"));
     zortest::ScratchCwd cwd;
-    for (const char* f : {"demo.fpg", "chime.pcm", "hit.wav"})
+    for (const char* f : {"demo.fpg", "chime.pcm", "hit.wav", "gemchase.sav"})
         fs::copy_file(data + "/" + f, f);
     const std::string out = cwd.file("audio.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);

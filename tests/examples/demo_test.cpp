@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,20 @@ Frame read_frame(const std::string& path) {
     return f;
 }
 
+// The centre of the pixels of colour c, or (-1, -1) when there are none.
+struct Centre {
+    int x = -1, y = -1;
+};
+Centre centre_of(const Frame& f, uint8_t c) {
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < f.h; y++)
+        for (int x = 0; x < f.w; x++)
+            if (f.at(x, y) == c) sx += x, sy += y, n++;
+    if (n == 0) return {};
+    return {int(sx / n), int(sy / n)};
+}
+int distance(Centre a, Centre b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
 std::string frame_path(const zortest::TempDir& dir, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame%05d.bmp", n);
@@ -72,7 +87,8 @@ TEST(Examples, GemChasePlaysItselfAndFadesOut) {
     ASSERT_TRUE(std::filesystem::exists(game));
     zortest::TempDir dir;
     zortest::RunResult r = zortest::run_program(
-        {game, "--headless", "--fixed-clock", "--frames", "400", "--dump-frames", dir.path()});
+        {game, "--headless", "--fixed-clock", "--frames", "400", "--dump-frames", dir.path()},
+        dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     // 15 seconds of self-play (frame 273 starts at 1501 hundredths), then the fade-out at
     // 4 levels a frame (16 frames) before exit.
@@ -108,6 +124,64 @@ TEST(Examples, GemChasePlaysItselfAndFadesOut) {
             ink += rgb[0] > 240 && rgb[1] > 240 && rgb[2] > 240;
         }
     EXPECT_GT(ink, 40);
+
+    // What a player sees of the collisions. A pickup: the gem (8) right beside the ship
+    // (2) in one frame jumps elsewhere in the next. A catch: the ship jumps back to the
+    // middle of the screen from somewhere else.
+    int pickups = 0, catches = 0;
+    Frame before = read_frame(frame_path(dir, 30));
+    for (int n = 31; n < 270; n++) {
+        const Frame now = read_frame(frame_path(dir, n));
+        const Centre gem0 = centre_of(before, 8), gem1 = centre_of(now, 8);
+        const Centre ship0 = centre_of(before, 2), ship1 = centre_of(now, 2);
+        if (gem0.x >= 0 && gem1.x >= 0 && distance(gem0, ship0) < 24 && distance(gem0, gem1) > 30)
+            pickups++;
+        if (ship0.x >= 0 && distance(ship0, ship1) > 20 && distance(ship1, {160, 100}) < 8)
+            catches++;
+        before = now;
+    }
+    EXPECT_GT(pickups, 0);
+    EXPECT_GT(catches, 0);
+    // The score was the best so far: it is saved for the next run.
+    const std::string saved = zortest::read_file(dir.path() + "/gemchase.sav");
+    ASSERT_EQ(saved.size(), 4u);
+    int32_t best;
+    std::memcpy(&best, saved.data(), 4);
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(best % 5, 0);
+}
+
+// The best score lives in gemchase.sav between runs: a run that does not beat it leaves
+// the file alone, a run that beats it writes the new score.
+TEST(Examples, GemChaseKeepsTheBestScore) {
+    const std::string game = ZOR_BUILD_DIR "/examples/gemchase";
+    struct Case {
+        const char* name;
+        int32_t before;
+        bool beaten;
+    } cases[] = {
+        {"a best score out of reach", 99999, false},
+        {"a best score of 5", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zortest::TempDir dir;
+        std::string bytes(4, 0);
+        std::memcpy(bytes.data(), &c.before, 4);
+        ASSERT_TRUE(zortest::write_file(dir.path() + "/gemchase.sav", bytes));
+        zortest::RunResult r = zortest::run_program(
+            {game, "--headless", "--fixed-clock", "--frames", "400"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string after = zortest::read_file(dir.path() + "/gemchase.sav");
+        ASSERT_EQ(after.size(), 4u);
+        int32_t best;
+        std::memcpy(&best, after.data(), 4);
+        if (c.beaten) {
+            EXPECT_GT(best, c.before);
+        } else {
+            EXPECT_EQ(best, c.before);
+        }
+    }
 }
 
 // The ship answers the cursor keys (scan codes 77 right, 75 left): the first key ends the
@@ -117,6 +191,7 @@ TEST(Examples, GemChaseShipFollowsTheCursorKeys) {
     for (const char* f : {"demo.fpg", "chime.pcm", "hit.wav"})
         ASSERT_TRUE(zortest::write_file(
             f, zortest::read_file(std::string(ZOR_BUILD_DIR "/examples/demo/data/") + f)));
+    ASSERT_TRUE(zortest::write_file("gemchase.sav", std::string(4, '\0')));  // best score 0
     zortest::Game game(zortest::read_file(ZOR_SOURCE_DIR "/examples/demo/demo.zasm"));
     auto press = [](Uint8 type, SDLKey sym) {
         SDL_Event ev{};
