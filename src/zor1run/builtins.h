@@ -66,3 +66,9 @@ void load_fnt(int32_t* a);
 void unload_fpg(int32_t* a);
 void unload_map(int32_t* a);
 void unload_fnt(int32_t* a);
+
+// Animation built-ins.
+void start_fli(int32_t* a);
+void frame_fli(int32_t* a);
+void end_fli(int32_t* a);
+void reset_fli(int32_t* a);
