@@ -23,20 +23,24 @@ constexpr int W = 640, H = 480, frames = 60;
 std::vector<uint8_t> make_animation() {
     std::vector<flcenc::Frame> out;
     std::vector<uint8_t> pal(768);
-    for (int c = 0; c < 256; c++)
-        pal[3 * size_t(c)] = uint8_t(c), pal[3 * size_t(c) + 1] = uint8_t(c * 3),
-                        pal[3 * size_t(c) + 2] = uint8_t(255 - c);
+    for (int c = 0; c < 256; c++) {
+        pal[3 * size_t(c)] = uint8_t(c);
+        pal[3 * size_t(c) + 1] = uint8_t(c * 3);
+        pal[3 * size_t(c) + 2] = uint8_t(255 - c);
+    }
     for (int k = 0; k < frames; k++) {
         std::vector<uint8_t> px(size_t(W) * size_t(H));
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++)
-                px[size_t(y) * W + size_t(x)] = uint8_t(((x / 16) ^ (y / 16)) & 1 ? 20 + y / 8 : 90);
+                px[size_t(y) * W + size_t(x)] =
+                    uint8_t(((x / 16) ^ (y / 16)) & 1 ? 20 + y / 8 : 90);
         for (int b = 0; b < 16; b++) {  // 40 x 30 boxes, each on its own path
             const int bx = (b * 97 + k * (3 + b % 5)) % (W - 40);
             const int by = (b * 61 + k * (2 + b % 3)) % (H - 30);
             for (int y = 0; y < 30; y++)
                 for (int x = 0; x < 40; x++)
-                    px[size_t(by + y) * W + size_t(bx + x)] = uint8_t(x < 2 || y < 2 ? 255 : 150 + b);
+                    px[size_t(by + y) * W + size_t(bx + x)] =
+                        uint8_t(x < 2 || y < 2 ? 255 : 150 + b);
         }
         unsigned seed = 777u + unsigned(k);
         for (int y = 400; y < 440; y++)  // a 64 x 40 panel of noise, new every frame
