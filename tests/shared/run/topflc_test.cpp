@@ -213,7 +213,7 @@ TEST(FlicChunks, UnknownTypesAreNamedAndPostageStampsAreNot) {
 
 // Colour chunks go to the window's palette (what dumped frames and screenshots carry), not
 // to the game's palette.
-TEST(FlicChunks, PaletteTo_TheWindow) {
+TEST(FlicChunks, PaletteGoesToTheWindow) {
     struct Case {
         const char* name;
         int type;
