@@ -97,3 +97,9 @@ void stop_sound(int32_t* a);
 void change_sound(int32_t* a);
 void reset_sound(int32_t* a);
 void set_volume(int32_t* a);
+
+// Animation built-ins.
+void start_fli(int32_t* a);
+void frame_fli(int32_t* a);
+void end_fli(int32_t* a);
+void reset_fli(int32_t* a);

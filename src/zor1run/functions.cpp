@@ -58,10 +58,10 @@ int fixed_reloj = 0;
     X(40, stop_sound, 1, stop_sound) \
     X(41, change_sound, 3, change_sound) \
     X(42, set_fps, 2, set_fps) \
-    X(43, start_fli, 3, nullptr) \
-    X(44, frame_fli, 0, nullptr) \
-    X(45, end_fli, 0, nullptr) \
-    X(46, reset_fli, 0, nullptr) \
+    X(43, start_fli, 3, start_fli) \
+    X(44, frame_fli, 0, frame_fli) \
+    X(45, end_fli, 0, end_fli) \
+    X(46, reset_fli, 0, reset_fli) \
     X(47, system, 1, _system) \
     X(48, refresh_scroll, 1, nullptr) \
     X(49, fget_dist, 4, _fget_dist) \

@@ -102,3 +102,46 @@ TEST(Examples, PlugDemoShowsThePluginsBarsAndItsSweepingHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The film the demo plays at the top left over the bars: picture n % 16 in frame n, with
+// the film's colours. (Frames whose hook line or caption crosses the film's rows are left
+// out.)
+TEST(Examples, PlugDemoPlaysItsFilm) {
+    const std::string folder = ZOR_BUILD_DIR "/examples/plugin";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/film.flc"));
+    std::vector<Frame> film;
+    for (int k = 0; k < 16; k++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/examples/plugin/art/film%02d.bmp", k);
+        film.push_back(read_frame(ZOR_SOURCE_DIR + std::string(name)));
+        ASSERT_EQ(film.back().w, 96) << name;
+    }
+    const int w = film[0].w, h = film[0].h;
+    zortest::TempDir dir;
+    zortest::RunResult r =
+        zortest::run_program({ZOR32RUN_BIN, "--headless", "--no-splash", "--fixed-clock",
+                              "--frames", "40", "--dump-frames", dir.path(), "plugdemo.zx"},
+                             folder);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (int n = 0; n < 40; n++) {
+        const int sweep = n * 5 % 200;
+        if (sweep < h + 1) continue;  // the hook drew over the film
+        SCOPED_TRACE("frame " + std::to_string(n));
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05d.bmp", n);
+        const Frame f = read_frame(dir.path() + name);
+        ASSERT_EQ(f.w, 320);
+        const Frame& want = film[size_t(n % 16)];
+        int differ = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                differ += f.at(x, y) != want.at(x, y);
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(f.at(w, 0), 16);  // the bars go on right of the film
+        EXPECT_EQ(f.palette, want.palette);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 //   zorgfx map OUT.map IMAGE.bmp [X,Y ...]
 //   zorgfx fpg OUT.fpg GRAPHIC ... | @LIST      GRAPHIC = CODE:IMAGE.bmp[:X,Y[:X,Y ...]]
 //   zorgfx fnt OUT.fnt IMAGE.bmp CELL_W CELL_H [FIRST_CHAR] [--fixed]
+//   zorgfx fli OUT.flc FRAME.bmp ... [--speed MS]
 //   zorgfx list FILE
 //
 // Control points are pixel positions; point 0 is the graphic's centre. A LIST file holds one
@@ -12,7 +13,8 @@
 // Palettes are the images' own, brought from 8-bit to 6-bit components; an FPG takes the
 // palette of its first graphic. A font image is a grid of cells, 16 a row, from FIRST_CHAR
 // (default 32) on; a cell without ink has no glyph, and glyphs are as wide as their inked
-// columns unless --fixed keeps every glyph CELL_W wide.
+// columns unless --fixed keeps every glyph CELL_W wide. An animation's frames all have the
+// first frame's size; each frame keeps its own palette (8-bit components, as in the image).
 #include <SDL.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "flc_encode.h"
 #include "loaders.h"
 
 namespace {
@@ -33,8 +36,9 @@ using Bytes = std::vector<uint8_t>;
 
 struct Image {
     int w = 0, h = 0;
-    Bytes pixels;   // w * h palette indices, top row first
-    Bytes palette;  // 768 bytes, 6-bit components
+    Bytes pixels;    // w * h palette indices, top row first
+    Bytes palette;   // 768 bytes, 6-bit components
+    Bytes palette8;  // the same with the image's 8-bit components
 };
 
 struct Points {
@@ -61,8 +65,12 @@ Image load_bmp(const std::string& path) {
     img.w = s->w;
     img.h = s->h;
     img.palette.assign(768, 0);
+    img.palette8.assign(768, 0);
     const SDL_Palette* pal = s->format->palette;
     for (int c = 0; c < pal->ncolors && c < 256; c++) {
+        img.palette8[3 * c] = pal->colors[c].r;
+        img.palette8[3 * c + 1] = pal->colors[c].g;
+        img.palette8[3 * c + 2] = pal->colors[c].b;
         img.palette[3 * c] = uint8_t(pal->colors[c].r >> 2);
         img.palette[3 * c + 1] = uint8_t(pal->colors[c].g >> 2);
         img.palette[3 * c + 2] = uint8_t(pal->colors[c].b >> 2);
@@ -297,6 +305,39 @@ int cmd_fnt(int argc, char** argv) {
     return 0;
 }
 
+int cmd_fli(int argc, char** argv) {
+    std::vector<std::string> images;
+    int speed = 70;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--speed") && i + 1 < argc) {
+            speed = to_int(argv[++i], "speed");
+            if (speed < 0) fail("the speed is 0 or more milliseconds");
+        } else {
+            images.push_back(argv[i]);
+        }
+    }
+    if (argc < 2 || images.empty()) fail("usage: zorgfx fli OUT.flc FRAME.bmp ... [--speed MS]");
+    std::vector<flcenc::Frame> frames;
+    int w = 0, h = 0;
+    for (const std::string& path : images) {
+        Image img = load_bmp(path);
+        if (frames.empty()) {
+            w = img.w;
+            h = img.h;
+        } else if (img.w != w || img.h != h) {
+            fail(path + " is " + std::to_string(img.w) + "x" + std::to_string(img.h) +
+                 ", the first frame " + std::to_string(w) + "x" + std::to_string(h));
+        }
+        frames.push_back({std::move(img.pixels), std::move(img.palette8)});
+    }
+    std::string error;
+    const Bytes b = flcenc::encode(frames, w, h, speed, &error);
+    if (b.empty()) fail(error);
+    write_file(argv[0], b);
+    std::printf("%zu frames, %dx%d, %zu bytes\n", frames.size(), w, h, b.size());
+    return 0;
+}
+
 void list_points(const uint8_t* record) {
     for (int k = 0; k < grf_npuntos(record); k++) {
         int x, y;
@@ -374,7 +415,8 @@ struct Command {
     int (*run)(int argc, char** argv);
 };
 constexpr Command commands[] = {
-    {"pal", cmd_pal}, {"map", cmd_map}, {"fpg", cmd_fpg}, {"fnt", cmd_fnt}, {"list", cmd_list},
+    {"pal", cmd_pal}, {"map", cmd_map}, {"fpg", cmd_fpg},
+    {"fnt", cmd_fnt}, {"fli", cmd_fli}, {"list", cmd_list},
 };
 
 constexpr const char* usage =
@@ -383,6 +425,7 @@ constexpr const char* usage =
     "  zorgfx map OUT.map IMAGE.bmp [X,Y ...]\n"
     "  zorgfx fpg OUT.fpg CODE:IMAGE.bmp[:X,Y[:X,Y ...]] ... | @LIST\n"
     "  zorgfx fnt OUT.fnt IMAGE.bmp CELL_W CELL_H [FIRST_CHAR] [--fixed]\n"
+    "  zorgfx fli OUT.flc FRAME.bmp ... [--speed MS]\n"
     "  zorgfx list FILE\n"
     "Images are 8-bit indexed BMP files; colour 0 is transparent. Control points are pixel\n"
     "positions, point 0 is the centre. A LIST file has lines \"CODE IMAGE.bmp [X,Y ...]\".\n";

@@ -25,6 +25,14 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 std::vector<uint8_t> bmp_8bit(const uint8_t* pixels, int width, int height,
                               const uint8_t* palette6) {
+    uint8_t palette8[768];
+    for (int i = 0; i < 768; i++)
+        palette8[i] = uint8_t(palette6[i] * 4);
+    return bmp_8bit_rgb(pixels, width, height, palette8);
+}
+
+std::vector<uint8_t> bmp_8bit_rgb(const uint8_t* pixels, int width, int height,
+                                  const uint8_t* palette8) {
     constexpr uint32_t file_header = 14, info_header = 40, palette_bytes = 1024;
     constexpr uint32_t data_at = file_header + info_header + palette_bytes;
     const uint32_t stride = (uint32_t(width) + 3) & ~3u;  // rows padded to 4 bytes
@@ -46,9 +54,9 @@ std::vector<uint8_t> bmp_8bit(const uint8_t* pixels, int width, int height,
     put32(b, 46, 256);  // colours used
     for (int i = 0; i < 256; i++) {
         uint8_t* q = &b[file_header + info_header + 4 * uint32_t(i)];
-        q[0] = uint8_t(palette6[3 * i + 2] * 4);
-        q[1] = uint8_t(palette6[3 * i + 1] * 4);
-        q[2] = uint8_t(palette6[3 * i] * 4);
+        q[0] = palette8[3 * i + 2];
+        q[1] = palette8[3 * i + 1];
+        q[2] = palette8[3 * i];
     }
     for (int y = 0; y < height; y++) {
         const uint8_t* row = pixels + size_t(y) * size_t(width);
@@ -69,5 +77,5 @@ void dump_frame(const uint8_t* buffer) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame%05d.bmp", dump_count++);
     // A frame that cannot be written is skipped, as a recorded frame is.
-    write_file(dump_dir + name, bmp_8bit(buffer, vga_an, vga_al, dac));
+    write_file(dump_dir + name, bmp_8bit_rgb(buffer, vga_an, vga_al, shown_palette));
 }

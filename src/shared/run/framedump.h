@@ -10,6 +10,9 @@
 // to back) with a 256-entry palette of 6-bit values (red, green, blue), stored x 4.
 std::vector<uint8_t> bmp_8bit(const uint8_t* pixels, int width, int height,
                               const uint8_t* palette6);
+// The same with a palette of 8-bit values, stored as they are.
+std::vector<uint8_t> bmp_8bit_rgb(const uint8_t* pixels, int width, int height,
+                                  const uint8_t* palette8);
 
 // Writes `bytes` to `path`; false when the file cannot be written.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -17,5 +20,5 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // --dump-frames: the folder ("" = off) and the number of the next frame file.
 extern std::string dump_dir;
 extern int dump_count;
-// Writes the frame buffer with the active palette as dump_dir/frame%05d.bmp.
+// Writes the frame buffer with the palette the window shows as dump_dir/frame%05d.bmp.
 void dump_frame(const uint8_t* buffer);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "video.h"
 #include "video_sdl.h"
@@ -16,6 +17,7 @@ int now_dacout_r = 64, now_dacout_g = 64, now_dacout_b = 64;
 int dacout_speed = 8;
 int paleta_cargada = 0;
 int activar_paleta = 0;
+uint8_t shown_palette[768];
 
 namespace {
 
@@ -49,12 +51,27 @@ void set_paleta() {
 
 // Loads the active palette into the window. Nothing reaches the window while the splash
 // shows: the game's palette would spoil the picture.
+// The palette is kept in shown_palette even before the window opens: the window takes it
+// when it opens, and the first frames dumped before that carry it already.
 void set_dac() {
-    if (splashtime >= 1 || !vga) return;
+    if (splashtime >= 1) return;
+    for (int i = 0; i < 768; i++)
+        shown_palette[i] = uint8_t(dac[i] * 4);
+    if (!vga) return;
     SDL_Color colours[256];
     for (int i = 0; i < 256; i++)
-        colours[i] = {uint8_t(dac[3 * i] * 4), uint8_t(dac[3 * i + 1] * 4),
-                      uint8_t(dac[3 * i + 2] * 4), 0};
+        colours[i] = {shown_palette[3 * i], shown_palette[3 * i + 1], shown_palette[3 * i + 2], 0};
     if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) == 0)
         std::printf("Failed to set palette :(\n");
+}
+
+void show_colours(int first, int count, const uint8_t* rgb) {
+    if (splashtime >= 1 || first < 0 || first > 255 || count <= 0) return;
+    if (count > 256 - first) count = 256 - first;
+    std::memcpy(&shown_palette[3 * first], rgb, 3 * size_t(count));
+    if (!vga) return;
+    SDL_Color colours[256];
+    for (int i = 0; i < count; i++)
+        colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
+    SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, first, count);
 }

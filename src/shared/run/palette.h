@@ -15,6 +15,14 @@ extern int activar_paleta;  // pending palette reloads without a fade
 void set_paleta();  // one fade step of dac from paleta
 void set_dac();     // shows dac in the window
 
+// The palette the window shows, 8-bit red, green, blue: dac x 4 after set_dac, with the
+// colours an animation sent since. Dumped frames and screenshots carry it.
+extern uint8_t shown_palette[768];
+// Shows `count` colours from colour `first` on (8-bit red, green, blue triples) in the
+// window, bypassing paleta and dac; the game's next palette output replaces them. Colours
+// past 255 are dropped.
+void show_colours(int first, int count, const uint8_t* rgb);
+
 // The transparency table `ghost`: for every pair of colours, the palette colour nearest
 // to their average, found through 8 x 8 x 8 colour cubes.
 struct t_tpuntos {

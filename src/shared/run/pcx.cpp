@@ -59,7 +59,7 @@ int graba_PCX(const uint8_t* image, int width, int height, FILE* f) {
     uint8_t pal[769];
     pal[0] = 12;
     for (int i = 0; i < 768; i++)
-        pal[i + 1] = uint8_t(paleta[i] * 4);
+        pal[i + 1] = shown_palette[i];
     std::fwrite(header, 1, sizeof header, f);
     std::fwrite(buf, 1, n, f);
     std::fwrite(pal, 1, sizeof pal, f);

@@ -14,7 +14,7 @@ void pcx_header(int width, int height, uint8_t out[pcx_header_size]);
 // worst case: every pixel a lone value of 64 or more). Returns the bytes written.
 size_t pcx_encode(const uint8_t* image, int width, int height, uint8_t* out);
 
-// Writes header, pixels, the byte 12 and the game palette (each value x 4) to `f`.
+// Writes header, pixels, the byte 12 and the palette the window shows to `f`.
 // Returns 0 when written, 1 when the encoding buffer cannot be allocated (nothing written).
 int graba_PCX(const uint8_t* image, int width, int height, FILE* f);
 

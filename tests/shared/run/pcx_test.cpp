@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,8 @@ TEST(Pcx, EncodesRunsOfPixels) {
 
 TEST(Pcx, FileHasHeaderPixelsAndPalette) {
     for (int i = 0; i < 768; i++)
-        paleta[i] = uint8_t(i % 64);
+        dac[i] = uint8_t(i % 64);
+    set_dac();  // the palette the window shows is the one written
     const std::vector<uint8_t> img = {1, 2, 3, 200, 200, 200};
     FILE* f = std::tmpfile();
     ASSERT_EQ(graba_PCX(img.data(), 3, 2, f), 0);
@@ -83,6 +85,8 @@ TEST(Pcx, ScreenshotReadBackByImageMagick) {
         paleta[3 * i + 1] = uint8_t((i / 4) % 64);
         paleta[3 * i + 2] = uint8_t(63 - i % 64);
     }
+    std::memcpy(dac, paleta, sizeof dac);
+    set_dac();
     snapshot(img.data());
     snapshot(img.data());
     ASSERT_TRUE(std::filesystem::exists("SNAP0000.PCX"));
