@@ -72,8 +72,12 @@ void opstats_dump() {
             const char* name = opcode_name(code);
             key += n ? " " : "";
             key += name ? name : "?";
-            if (opcode_operands(code) && at + 1 < imem_max && (code == op::lcar || code == op::lfun))
-                key += "(" + std::to_string(code == op::lfun ? mem[at + 1] : (mem[at + 1] < 256 ? mem[at + 1] : -1)) + ")";
+            if (opcode_operands(code) && at + 1 < imem_max &&
+                (code == op::lcar || code == op::lfun))
+                key += "(" +
+                       std::to_string(code == op::lfun ? mem[at + 1]
+                                                       : (mem[at + 1] < 256 ? mem[at + 1] : -1)) +
+                       ")";
             seqs[key] += c[a];
             at += 1 + opcode_operands(code);
         }

@@ -120,7 +120,7 @@ enum FusedId : int {
         num_fused
 };
 
-constexpr int max_sequence = 8;  // instructions in the longest fused sequence
+constexpr int max_sequence = 8;              // instructions in the longest fused sequence
 constexpr int max_cover = 2 * max_sequence;  // words it can cover
 
 struct FusedEntry {
@@ -337,7 +337,7 @@ void run_slice_threaded() {
 #define NEXT()                                                                                     \
     do {                                                                                           \
         d = &sl[ipl++];                                                                            \
-        goto* d->h;                                                                                \
+        goto * d->h;                                                                               \
     } while (0)
     NEXT();
 
