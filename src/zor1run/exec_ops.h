@@ -8,6 +8,8 @@
 // (code outside the loop ran and may have changed any word); its locals are m, p, ipl,
 // spl and mark_executed, and it places the label slice_end after this piece.
 // On entry to a handler ipl is the address after the opcode word.
+// (Not clang-formatted: outside a function the formatter takes `N & T` for a declaration.)
+// clang-format off
 
 // Stack effects: NEED(k) = the instruction reads k values below the top as well;
 // ROOM = it pushes one value.
@@ -386,3 +388,4 @@ unwind : {
 #undef N
 #undef BINOP
 #undef COMPOUND
+// clang-format on
