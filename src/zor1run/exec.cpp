@@ -1,4 +1,7 @@
-// The instruction loop: runs one process's slice of a frame.
+// The plain instruction loop: runs one process's slice of a frame, fetching and decoding
+// every instruction from mem as it goes. run_slice runs the threaded loop (threaded.cpp)
+// unless `plain_loop` is set; this one is the reference it is tested against. The
+// handlers themselves are shared by both (exec_ops.h).
 //
 // `ip` and `sp` live in locals inside the loop and are written back to the globals before
 // anything that reads them (built-ins, plug-in functions, error reports). On GCC and Clang
