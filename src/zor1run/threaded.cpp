@@ -255,12 +255,6 @@ Decoded decode(int s) {
 
 }  // namespace
 
-// Names of the fused sequences, for the tests that check each one against the plain loop.
-int fused_sequence_count() { return num_fused; }
-const char* fused_sequence_name(int n) {
-    return n >= 0 && n < num_fused ? fused_ops::table[n].name : nullptr;
-}
-
 void run_slice_threaded() {
     int32_t* const m = mem;
     int32_t* const p = pila;
@@ -656,8 +650,6 @@ slice_end:
 
 #else  // without computed goto the plain loop runs everything
 
-int fused_sequence_count() { return 0; }
-const char* fused_sequence_name(int) { return nullptr; }
 void run_slice_threaded() { run_slice_plain(); }
 
 #endif

@@ -19,9 +19,6 @@
 #include "zorasm.h"
 #include "zordll.h"
 
-int fused_sequence_count();
-const char* fused_sequence_name(int n);
-
 using zortest::Game;
 
 namespace {
