@@ -29,6 +29,7 @@
 #include "functions.h"
 #include "inter.h"
 #include "scheduler.h"
+#include "turn_order.h"
 #include "zordll.h"
 
 int32_t pila[pila_max];

@@ -31,6 +31,7 @@
         int32_t v = m[a], t = T;                                                                   \
         (void)t;                                                                                   \
         m[a] = (expr);                                                                             \
+        turn_store(a);                                                                             \
         N = m[a];                                                                                  \
         spl--;                                                                                     \
         WROTE(a);                                                                                  \
@@ -50,6 +51,7 @@ CASE(lasi) {
     int32_t a = N;
     ADDR(a);
     m[a] = T;
+    turn_store(a);
     N = T;
     spl--;
     WROTE(a);
@@ -110,11 +112,14 @@ CASE(ljpf) {
     }
     NEXT();
 }
-CASE(lfun)
-SYNC();
-function();
-RELOAD();
-CALLED_OUT();
+CASE(lfun) {
+    const int32_t code = m[ipl];
+    SYNC();
+    function();
+    RELOAD();
+    turn_after_builtin(code);
+    CALLED_OUT();
+}
 NEXT();
 CASE(lcal) {
     int32_t k = m[ipl];
@@ -137,6 +142,7 @@ CASE(lcal) {
     m[slot + _Id] = slot;
     m[slot + _Status] = status_alive;
     int big = link_child(slot, id2);
+    turn_created(slot);
     WROTE_RANGE(slot, iloc_pub_len);
     WROTE(id2 + _Son);
     if (big != 0) WROTE(big + _SmallBro);
@@ -158,6 +164,7 @@ CASE(lcpa) {
     int32_t& param = local(id, _Param);
     ZCHECK(uint32_t(param) < uint32_t(pila_max), out_of_range);
     m[a] = p[param];
+    turn_store(a);
     param++;
     WROTE(a);
     WROTE(id + _Param);
@@ -177,6 +184,7 @@ CASE(lpri) {
         int64_t dst = int64_t(id) + inicio_privadas;
         ZCHECK(mem_block_ok(dst, count), out_of_range);
         std::memmove(&m[dst], &m[ipl + 1], size_t(count) * sizeof(int32_t));
+        turn_stored_range(dst, count);
         WROTE_RANGE(dst, count);
     }
     ipl = k;
@@ -214,6 +222,7 @@ CASE(lipt) {
     int32_t a = T;
     ADDR(a);
     T = m[a] = wrap_add(m[a], 1);
+    turn_store(a);
     WROTE(a);
     NEXT();
 }
@@ -223,6 +232,7 @@ CASE(lpti) {
     ADDR(a);
     T = m[a];
     m[a] = wrap_add(m[a], 1);
+    turn_store(a);
     WROTE(a);
     NEXT();
 }
@@ -231,6 +241,7 @@ CASE(ldpt) {
     int32_t a = T;
     ADDR(a);
     T = m[a] = wrap_sub(m[a], 1);
+    turn_store(a);
     WROTE(a);
     NEXT();
 }
@@ -240,6 +251,7 @@ CASE(lptd) {
     ADDR(a);
     T = m[a];
     m[a] = wrap_sub(m[a], 1);
+    turn_store(a);
     WROTE(a);
     NEXT();
 }
@@ -270,6 +282,7 @@ CASE(lclo) {
     int big = link_child(slot, id2);
     m[slot + _SmallBro] = 0;
     m[slot + _Son] = 0;
+    turn_created(slot);
     WROTE_RANGE(slot, iloc_len);
     WROTE(id2 + _Son);
     if (big != 0) WROTE(big + _SmallBro);
@@ -288,6 +301,7 @@ CASE(lext) {
     SYNC();
     call_extern(k);
     RELOAD();
+    turn_unknown_writes();
     CALLED_OUT();
     NEXT();
 }

@@ -30,6 +30,7 @@
 #include "functions.h"
 #include "inter.h"
 #include "scheduler.h"
+#include "turn_order.h"
 #include "zordll.h"
 
 #if defined(__GNUC__)
@@ -508,6 +509,7 @@ t_decode : {
         p[spl + 3] = index;
         p[spl + 2] = t;
         p[spl + 1] = m[a] = wrap_add(m[a], t);
+        turn_store(a);
         ipl += 10;
         NEXT();
     }
@@ -519,6 +521,7 @@ t_decode : {
         int32_t t = m[d->b];
         p[spl + 2] = t;
         p[spl + 1] = m[a] = wrap_add(m[a], t);
+        turn_store(a);
         ipl += 6;
         NEXT();
     }
@@ -548,6 +551,7 @@ t_decode : {
         GUARD(spl + 1 < pila_max && a < imem_max);
         UNDECODED(a);
         p[spl + 1] = m[a] = wrap_add(m[a], 1);
+        turn_store(int32_t(a));
         ipl += 4;
         NEXT();
     }
@@ -557,6 +561,7 @@ t_decode : {
         int32_t a = d->a;
         UNDECODED(a);
         p[spl + 1] = p[spl + 2] = m[a] = d->b;
+        turn_store(a);
         ipl += 5;
         NEXT();
     }
@@ -574,6 +579,7 @@ t_decode : {
         int32_t a = d->a;
         UNDECODED(a);
         p[spl + 1] = m[a] = wrap_add(m[a], 1);
+        turn_store(a);
         ipl += 3;
         NEXT();
     }
@@ -598,6 +604,7 @@ t_decode : {
         GUARD(uint32_t(a) < uint32_t(imem_max));
         UNDECODED(a);
         p[spl - 1] = m[a] = p[spl];
+        turn_store(a);
         spl -= 2;
         ipl += 1;
         NEXT();
@@ -609,6 +616,7 @@ t_decode : {
         GUARD(uint32_t(a) < uint32_t(imem_max));
         UNDECODED(a);
         p[spl - 1] = m[a] = wrap_add(m[a], p[spl]);
+        turn_store(a);
         spl -= 2;
         ipl += 1;
         NEXT();
