@@ -1,4 +1,7 @@
-// The instruction loop: runs one process's slice of a frame.
+// The plain instruction loop: runs one process's slice of a frame, fetching and decoding
+// every instruction from mem as it goes. run_slice runs the threaded loop (threaded.cpp)
+// unless `plain_loop` is set; this one is the reference it is tested against. The
+// handlers themselves are shared by both (exec_ops.h).
 //
 // `ip` and `sp` live in locals inside the loop and are written back to the globals before
 // anything that reads them (built-ins, plug-in functions, error reports). On GCC and Clang
@@ -12,8 +15,17 @@
 // to measure their cost).
 
 #include <cstring>
+#ifdef ZOR_OPSTATS
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+#endif
 
 #include "errors.h"
+#include "exec_helpers.h"
 #include "functions.h"
 #include "inter.h"
 #include "scheduler.h"
@@ -22,6 +34,7 @@
 
 int32_t pila[pila_max];
 int ip = 0, sp = 0, id = 0, ide = 0, id2 = 0, bp = 0;
+bool plain_loop = false;
 
 const char* opcode_name(int code) {
     static const char* const names[] = {
@@ -43,46 +56,51 @@ int opcode_operands(int code) {
 
 namespace {
 
-[[noreturn, maybe_unused]] void stack_overflow() { exer(3); }
+using namespace exec_detail;
 
-// The lowest free process slot, or a new one above id_end (fatal error 2 when it would not
-// fit in mem). Used by process creation and clones.
-int find_slot() {
-    for (int s = id_start; s <= id_end; s += iloc_len)
-        if (mem[s + _Status] == status_free) return s;
-    int s = id_end + iloc_len;
-    if (s > imem_max - iloc_len) exer(2);
-    id_end = s;
-    return s;
+#ifdef ZOR_OPSTATS
+// Measuring build only: counts how often each address is executed and, at exit, prints to
+// stderr the straight-line sequences of 1 to 5 instructions starting at executed addresses,
+// weighted by those counts, most frequent first. It tells which sequences deserve a fused
+// handler.
+std::vector<uint64_t>* opstats_counts;
+void opstats_dump() {
+    std::map<std::string, uint64_t> seqs;
+    const auto& c = *opstats_counts;
+    for (int a = 0; a < imem_max; a++) {
+        if (!c[a]) continue;
+        std::string key;
+        int at = a;
+        for (int n = 0; n < 5 && at < imem_max; n++) {
+            int code = uint8_t(mem[at]);
+            const char* name = opcode_name(code);
+            key += n ? " " : "";
+            key += name ? name : "?";
+            if (opcode_operands(code) && at + 1 < imem_max &&
+                (code == op::lcar || code == op::lfun))
+                key += "(" +
+                       std::to_string(code == op::lfun ? mem[at + 1]
+                                                       : (mem[at + 1] < 256 ? mem[at + 1] : -1)) +
+                       ")";
+            seqs[key] += c[a];
+            at += 1 + opcode_operands(code);
+        }
+    }
+    std::vector<std::pair<uint64_t, std::string>> v;
+    for (auto& [k, n] : seqs)
+        v.emplace_back(n, k);
+    std::sort(v.rbegin(), v.rend());
+    for (size_t i = 0; i < v.size() && i < 80; i++)
+        std::fprintf(stderr, "%12llu %s\n", (unsigned long long)v[i].first, v[i].second.c_str());
 }
-
-// Links `child` as the youngest child of `father`.
-void link_child(int child, int father) {
-    int big = local(father, _Son);
-    mem[child + _BigBro] = big;
-    if (big != 0) local(big, _SmallBro) = child;
-    local(father, _Son) = child;
-    mem[child + _Father] = father;
+inline void opstats_hit(int at) {
+    if (!opstats_counts) {
+        opstats_counts = new std::vector<uint64_t>(imem_max + mem_guard);
+        std::atexit(opstats_dump);
+    }
+    (*opstats_counts)[at]++;
 }
-
-// limp: loads the plug-in named by text k (fatal error 4 when it cannot be loaded). Kept
-// out of the loop so that no object with a destructor lives in the dispatch's scope.
-void import_plugin(int32_t k) {
-    std::string name = game_text(k);
-    void* handle = nDLL < max_dlls ? ZOR_LoadDll(name.c_str()) : nullptr;
-    if (!handle) exer(4);
-    pe[nDLL++] = handle;
-}
-
-inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t wrap_mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-// Quotient and remainder truncated toward zero. The smallest value divided by -1 wraps to
-// itself (its remainder is 0) instead of trapping.
-inline int32_t quot(int32_t a, int32_t b) { return b == -1 ? wrap_sub(0, a) : a / b; }
-inline int32_t rem(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-inline int32_t shl(int32_t a, int32_t n) { return int32_t(uint32_t(a) << (n & 31)); }
-inline int32_t shr(int32_t a, int32_t n) { return a >> (n & 31); }
+#endif
 
 }  // namespace
 
@@ -90,6 +108,18 @@ inline int32_t shr(int32_t a, int32_t n) { return a >> (n & 31); }
 // scheduler's mark; then marks `ide` executed (unless FRAME(n) ended it: the scheduler
 // settles the percentage) and leaves `id` = `ide`.
 void run_slice() {
+#if defined(__GNUC__)
+    if (!plain_loop) {
+        run_slice_threaded();
+        return;
+    }
+#endif
+    run_slice_plain();
+}
+
+// The plain loop: fetches and decodes every instruction from mem as it goes. It is the
+// reference the threaded loop is compared with.
+void run_slice_plain() {
     int32_t* const m = mem;
     int32_t* const p = pila;
     id = ide;
@@ -114,30 +144,10 @@ void run_slice() {
 #endif
 #define SYNC() (ip = ipl, sp = spl)
 #define RELOAD() (ipl = ip, spl = sp)
-    // Stack effects: NEED(k) = the instruction reads k values below the top as well;
-    // ROOM = it pushes one value.
-#define NEED(k) ZCHECK(spl >= (k), out_of_range)
-#define ROOM() ZCHECK(spl < pila_max - 1, stack_overflow)
-#define ADDR(a) ZCHECK(uint32_t(a) < uint32_t(imem_max), out_of_range)
-#define TARGET(k) ZCHECK(uint32_t(k) < uint32_t(imem_max), out_of_range)
-#define T p[spl]
-#define N p[spl - 1]
-#define BINOP(expr)                                                                                \
-    NEED(1);                                                                                       \
-    N = (expr);                                                                                    \
-    spl--;
-#define COMPOUND(expr)                                                                             \
-    {                                                                                              \
-        NEED(1);                                                                                   \
-        int32_t a = N;                                                                             \
-        ADDR(a);                                                                                   \
-        int32_t v = m[a], t = T;                                                                   \
-        (void)t;                                                                                   \
-        m[a] = (expr);                                                                             \
-        turn_store(a);                                                                             \
-        N = m[a];                                                                                  \
-        spl--;                                                                                     \
-    }
+    // The plain loop decodes nothing ahead, so writes need no notes.
+#define WROTE(a) ((void)0)
+#define WROTE_RANGE(a, n) ((void)0)
+#define CALLED_OUT() ((void)0)
 
 #if defined(__GNUC__)
     static const void* const labels[] = {
@@ -155,7 +165,11 @@ void run_slice() {
     };
     static_assert(sizeof(labels) / sizeof(labels[0]) == 256);
 #define CASE(name) op_##name:
+#ifdef ZOR_OPSTATS
+#define NEXT() goto* labels[(opstats_hit(ipl), uint8_t(m[ipl++]))]
+#else
 #define NEXT() goto* labels[uint8_t(m[ipl++])]
+#endif
     NEXT();
 #else
 #define CASE(name) case op::name:
@@ -165,338 +179,7 @@ dispatch:
     default:
 #endif
 
-    CASE(lnop)
-    CASE(ldbg)
-    // Straight-line code that ran past the end of mem is on the guard words here.
-    ZCHECK(ipl <= imem_max, out_of_range);
-    NEXT();
-    CASE(lcar)
-    ROOM();
-    p[++spl] = m[ipl++];
-    NEXT();
-    CASE(lasi) {
-        NEED(1);
-        int32_t a = N;
-        ADDR(a);
-        m[a] = T;
-        turn_store(a);
-        N = T;
-        spl--;
-        NEXT();
-    }
-    CASE(lori) BINOP(N | T) NEXT();
-    CASE(lxor) BINOP(N ^ T) NEXT();
-    CASE(land) BINOP(N & T) NEXT();
-    CASE(ligu) BINOP(N == T) NEXT();
-    CASE(ldis) BINOP(N != T) NEXT();
-    CASE(lmay) BINOP(N > T) NEXT();
-    CASE(lmen) BINOP(N < T) NEXT();
-    CASE(lmei) BINOP(N <= T) NEXT();
-    CASE(lmai) BINOP(N >= T) NEXT();
-    CASE(ladd) BINOP(wrap_add(N, T)) NEXT();
-    CASE(lsub) BINOP(wrap_sub(N, T)) NEXT();
-    CASE(lmul) BINOP(wrap_mul(N, T)) NEXT();
-    CASE(ldiv) BINOP(T != 0 ? quot(N, T) : N) NEXT();
-    CASE(lmod) BINOP(T > 0 ? N % T : N) NEXT();
-    CASE(lneg)
-    NEED(0);
-    T = wrap_sub(0, T);
-    NEXT();
-    CASE(lptr)
-    NEED(0);
-    ADDR(T);
-    T = m[T];
-    NEXT();
-    CASE(lnot)
-    NEED(0);
-    T = ~T;
-    NEXT();
-    CASE(laid)
-    NEED(0);
-    T = wrap_add(T, id);
-    NEXT();
-    CASE(lcid)
-    ROOM();
-    p[++spl] = id;
-    NEXT();
-    CASE(lrng)
-    ipl++;
-    NEXT();
-    CASE(ljmp) {
-        int32_t k = m[ipl];
-        TARGET(k);
-        ipl = k;
-        NEXT();
-    }
-    CASE(ljpf) {
-        NEED(0);
-        if (p[spl--] & 1) {
-            ipl++;
-        } else {
-            int32_t k = m[ipl];
-            TARGET(k);
-            ipl = k;
-        }
-        NEXT();
-    }
-    CASE(lfun) {
-        const int32_t code = m[ipl];
-        SYNC();
-        function();
-        RELOAD();
-        turn_after_builtin(code);
-    }
-    NEXT();
-    CASE(lcal) {
-        int32_t k = m[ipl];
-        TARGET(k);
-        ZCHECK(spl + 2 < pila_max, stack_overflow);
-        id2 = id;
-        p[++spl] = id2;
-        p[++spl] = ipl + 1;
-        if (spl > long_pila) {
-            SYNC();
-            exer(3);
-        }
-        procesos++;
-        ipl = k;
-        SYNC();
-        int slot = find_slot();
-        ADDR(iloc);
-        ZCHECK(mem_block_ok(iloc, iloc_pub_len), out_of_range);
-        std::memmove(&m[slot], &m[iloc], size_t(iloc_pub_len) * sizeof(int32_t));
-        m[slot + _Id] = slot;
-        m[slot + _Status] = status_alive;
-        link_child(slot, id2);
-        turn_created(slot);
-        id = slot;
-        NEXT();
-    }
-    CASE(lasp)
-    NEED(0);
-    spl--;
-    NEXT();
-    CASE(lcbp)
-    local(id, _Param) = wrap_sub(wrap_sub(spl, m[ipl++]), 1);
-    NEXT();
-    CASE(lcpa) {
-        NEED(0);
-        int32_t a = p[spl--];
-        ADDR(a);
-        int32_t& param = local(id, _Param);
-        ZCHECK(uint32_t(param) < uint32_t(pila_max), out_of_range);
-        m[a] = p[param];
-        turn_store(a);
-        param++;
-        NEXT();
-    }
-    CASE(ltyp)
-    local(id, _Bloque) = m[ipl++];
-    inicio_privadas = m[hdr_pub_len];
-    NEXT();
-    CASE(lpri) {
-        // Copies the words between the operand and k to the private locals.
-        int32_t k = m[ipl];
-        TARGET(k);
-        int64_t count = int64_t(k) - ipl - 1;
-        if (count > 0) {
-            int64_t dst = int64_t(id) + inicio_privadas;
-            ZCHECK(mem_block_ok(dst, count), out_of_range);
-            std::memmove(&m[dst], &m[ipl + 1], size_t(count) * sizeof(int32_t));
-            turn_stored_range(dst, count);
-        }
-        ipl = k;
-        NEXT();
-    }
-    CASE(lcse) {
-        NEED(1);
-        if (N == T) {
-            ipl++;
-        } else {
-            int32_t k = m[ipl];
-            TARGET(k);
-            ipl = k;
-        }
-        spl--;
-        NEXT();
-    }
-    CASE(lcsr) {
-        NEED(2);
-        int32_t v = p[spl - 2];
-        if (v >= N && v <= T) {
-            ipl++;
-        } else {
-            int32_t k = m[ipl];
-            TARGET(k);
-            ipl = k;
-        }
-        spl -= 2;
-        NEXT();
-    }
-    CASE(lshr) BINOP(shr(N, T)) NEXT();
-    CASE(lshl) BINOP(shl(N, T)) NEXT();
-    CASE(lipt) {
-        NEED(0);
-        int32_t a = T;
-        ADDR(a);
-        T = m[a] = wrap_add(m[a], 1);
-        turn_store(a);
-        NEXT();
-    }
-    CASE(lpti) {
-        NEED(0);
-        int32_t a = T;
-        ADDR(a);
-        T = m[a];
-        m[a] = wrap_add(m[a], 1);
-        turn_store(a);
-        NEXT();
-    }
-    CASE(ldpt) {
-        NEED(0);
-        int32_t a = T;
-        ADDR(a);
-        T = m[a] = wrap_sub(m[a], 1);
-        turn_store(a);
-        NEXT();
-    }
-    CASE(lptd) {
-        NEED(0);
-        int32_t a = T;
-        ADDR(a);
-        T = m[a];
-        m[a] = wrap_sub(m[a], 1);
-        turn_store(a);
-        NEXT();
-    }
-    CASE(lada) COMPOUND(wrap_add(v, t)) NEXT();
-    CASE(lsua) COMPOUND(wrap_sub(v, t)) NEXT();
-    CASE(lmua) COMPOUND(wrap_mul(v, t)) NEXT();
-    CASE(ldia) COMPOUND(t != 0 ? quot(v, t) : v) NEXT();
-    CASE(lmoa) COMPOUND(t != 0 ? rem(v, t) : v) NEXT();
-    CASE(lana) COMPOUND(v & t) NEXT();
-    CASE(lora) COMPOUND(v | t) NEXT();
-    CASE(lxoa) COMPOUND(v ^ t) NEXT();
-    CASE(lsra) COMPOUND(shr(v, t)) NEXT();
-    CASE(lsla) COMPOUND(shl(v, t)) NEXT();
-    CASE(lpar)
-    inicio_privadas = wrap_add(m[hdr_pub_len], m[ipl++]);
-    NEXT();
-    CASE(lclo) {
-        int32_t k = m[ipl];
-        TARGET(k);
-        procesos++;
-        id2 = id;
-        SYNC();
-        ZCHECK(mem_block_ok(id2, iloc_len), out_of_range);
-        int slot = find_slot();
-        std::memmove(&m[slot], &m[id2], size_t(iloc_len) * sizeof(int32_t));
-        m[slot + _Id] = slot;
-        m[slot + _IP] = ipl + 1;
-        link_child(slot, id2);
-        m[slot + _SmallBro] = 0;
-        m[slot + _Son] = 0;
-        turn_created(slot);
-        ipl = k;
-        id = id2;
-        NEXT();
-    }
-    CASE(limp)
-    ip = ipl + 1;
-    sp = spl;
-    import_plugin(m[ipl++]);
-    NEXT();
-    CASE(lext) {
-        int32_t k = m[ipl++];
-        SYNC();
-        call_extern(k);
-        RELOAD();
-        turn_unknown_writes();
-        NEXT();
-    }
-    CASE(lchk) {
-        NEED(0);
-        int32_t t = T;
-        if (t < id_init || t > id_end || m[t] != t) {
-            SYNC();
-            v_function = -2;
-            e(141);
-        }
-        NEXT();
-    }
-
-    // Frame boundaries and returns. At the top of the stack: the return address, the
-    // creator's identifier, then the n arguments of the call.
-    {
-        int32_t value;  // the call's value
-        int32_t nargs;
-        bool is_frame;    // FRAME: _IdScan, _BlScan and _IP are updated
-        bool by_percent;  // FRAME(n)
-
-        CASE(lfrm)
-        nargs = m[ipl++];
-        value = id;
-        is_frame = true;
-        by_percent = false;
-        goto unwind;
-        CASE(lfrf)
-        nargs = m[ipl++];
-        NEED(0);
-        local(id, _Frame) = wrap_add(local(id, _Frame), p[spl--]);
-        value = id;
-        is_frame = true;
-        by_percent = true;
-        goto unwind;
-        CASE(lret)
-        nargs = m[ipl++];
-        SYNC();
-        elimina_proceso(id);
-        value = id;
-        is_frame = false;
-        by_percent = false;
-        goto unwind;
-        CASE(lrtf)
-        nargs = m[ipl++];
-        NEED(0);
-        SYNC();
-        elimina_proceso(id);
-        value = p[spl--];
-        is_frame = false;
-        by_percent = false;
-
-    unwind : {
-        if (is_frame) {
-            local(id, _IdScan) = 0;
-            local(id, _BlScan) = 0;
-            local(id, _IP) = ipl;
-        }
-        int r = spl;
-        int64_t base = int64_t(r) - nargs - 1;
-        ZCHECK(r >= 1 && base >= 0, out_of_range);
-        ZCHECK(base < pila_max, stack_overflow);
-        int32_t ret = p[r];
-        int32_t creator = p[r - 1];
-        spl = int(base);
-        p[spl] = value;
-        if (ret == 0) {
-            mark_executed = !by_percent;
-            goto slice_end;
-        }
-        TARGET(ret);
-        ipl = ret;
-        if (by_percent) {
-            int32_t& frame = local(id, _Frame);
-            if (frame >= 100) {
-                frame -= 100;
-                local(id, _Executed) = 1;
-            }
-        } else {
-            local(id, _Executed) = 1;
-        }
-        id = creator;
-        NEXT();
-    }
-    }
+#include "exec_ops.h"
 
 #if !defined(__GNUC__)
 }
@@ -509,14 +192,9 @@ id = ide;
 #undef ZCHECK
 #undef SYNC
 #undef RELOAD
-#undef NEED
-#undef ROOM
-#undef ADDR
-#undef TARGET
-#undef T
-#undef N
-#undef BINOP
-#undef COMPOUND
+#undef WROTE
+#undef WROTE_RANGE
+#undef CALLED_OUT
 #undef CASE
 #undef NEXT
 }
