@@ -16,6 +16,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "inter.h"
+#include "mode7.h"
 #include "openfile.h"
 #include "palette.h"
 #include "planes.h"
@@ -87,17 +88,14 @@ uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, Zo
 }
 
 // Scroll and mode 7 planes keep pointers to the graphics they draw. Before an image is freed
-// every plane drawing from it is stopped, so that no plane reads freed memory; a scroll
-// plane stops as stop_scroll stops it, removing the processes that only it showed.
+// every plane drawing from it is stopped, so that no plane reads freed memory; a plane
+// stops as stop_scroll or stop_mode7 stops it, taking the processes that lived only in it.
 void stop_planes_using(const uint8_t* image, size_t len) {
     auto inside = [&](const uint8_t* p) { return p && p >= image && p < image + len; };
     for (int n = 0; n < 10; n++)
         if (inside(iscroll[n].map1) || inside(iscroll[n].map2)) stop_scroll_plane(n);
-    for (_im7& m : im7)
-        if (inside(m.map) || inside(m.ext)) {
-            m.on = 0;
-            m.map = m.ext = nullptr;
-        }
+    for (int n = 0; n < 10; n++)
+        if (inside(im7[n].map) || inside(im7[n].ext)) stop_m7(n);
 }
 
 // The 12,288 pixels of the system font's 256 glyphs of 6 x 8.
