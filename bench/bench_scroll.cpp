@@ -2,7 +2,8 @@
 // frame a camera step of 1 to 4 pixels in x and y plus the composition into the frame
 // buffer (no sprites); beside memcpy of the window's bytes row by row into the same frame.
 //
-// Run: build/bench/bench_scroll   (the ratio table is printed after the usual report)
+// Run: build/bench/bench_scroll   (the ratio table, from CPU time per frame, is printed after
+// the usual report)
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,15 @@ std::vector<std::vector<uint8_t>> records;
 std::vector<int32_t> memory;
 std::vector<uint8_t*> table(fpg_graphics);
 
-// Graphic `code` of file 1: w x h; the foreground has sky holes (colour 0) in wide bands,
-// about 20 runs per row, as a level's platforms and hills give.
+// Graphic `code` of file 1: w x h; the foreground has sky holes (colour 0) in blocks, about
+// 10 to 20 runs per row of 640, as a level's platforms, trees and hills give.
 void make_map(int code, int w, int h, bool holes) {
     std::vector<uint8_t>& r = records.emplace_back(64 + size_t(w) * h);
     const int32_t words[3] = {w, h, 0};
     std::memcpy(r.data() + 52, words, sizeof words);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            const bool hole = holes && ((x / 37 + y / 23) % 3 == 0 || (x * 7 + y * 3) % 101 < 30);
+            const bool hole = holes && (x / 53 + y / 23) % 3 == 0;
             r[64 + size_t(y) * w + x] = hole ? 0 : uint8_t(1 + (x + 3 * y) % 250);
         }
     table[size_t(code)] = r.data();
@@ -108,7 +109,7 @@ class Collector : public benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+            ns[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

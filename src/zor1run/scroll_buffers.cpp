@@ -141,10 +141,12 @@ void set_scroll(int plane, int64_t x, int64_t y) {
     write_record(s, plane);
 }
 
-// The entering column is map column (map x + an) mod map width.
-uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                      int map_al, int64_t map_x, int64_t map_y) {
-    const _iscroll& s = iscroll[snum];
+namespace {
+
+// The ring's part of a one-pixel shift right or left: the new position and block count,
+// and the row that crosses the ring's end moved between the ring's start and the overflow
+// row. The entering column is written by the caller.
+uint8_t* ring_right(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block) {
     const int64_t ring = int64_t(s.an) * s.al;
     pos++;
     if (pos == base + ring) {
@@ -155,6 +157,29 @@ uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* ma
         std::memcpy(base, base + ring, size_t(s.an));
         block--;
     }
+    return pos;
+}
+uint8_t* ring_left(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block) {
+    const int64_t ring = int64_t(s.an) * s.al;
+    if (pos == base) {
+        std::memcpy(base + ring, base, size_t(s.an));
+        block = 1;
+        return base + ring - 1;
+    }
+    if ((pos - base) % s.an == 0) {
+        std::memcpy(base + ring, base, size_t(s.an));
+        block++;
+    }
+    return pos - 1;
+}
+
+}  // namespace
+
+// The entering column is map column (map x + an) mod map width.
+uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
+                      int map_al, int64_t map_x, int64_t map_y) {
+    const _iscroll& s = iscroll[snum];
+    pos = ring_right(s, base, pos, block);
     const int col = wrap(map_x + s.an, map_an);
     int my = wrap(map_y, map_al);
     for (int r = 0; r < s.al; r++) {
@@ -168,18 +193,7 @@ uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* ma
 uint8_t* scroll_left(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
                      int map_al, int64_t map_x, int64_t map_y) {
     const _iscroll& s = iscroll[snum];
-    const int64_t ring = int64_t(s.an) * s.al;
-    if (pos == base) {
-        std::memcpy(base + ring, base, size_t(s.an));
-        pos = base + ring - 1;
-        block = 1;
-    } else {
-        if ((pos - base) % s.an == 0) {
-            std::memcpy(base + ring, base, size_t(s.an));
-            block++;
-        }
-        pos--;
-    }
+    pos = ring_left(s, base, pos, block);
     const int col = wrap(map_x - 1, map_an);
     int my = wrap(map_y, map_al);
     for (int r = 0; r < s.al; r++) {
@@ -308,11 +322,29 @@ void move_scroll(int plane, int64_t dx, int64_t dy) {
     *L.mx = store(x, L.w);
     *L.my = store(y, L.h);
     const bool runs = plane == 0 && has_runs(s);
-    for (int64_t i = 0; i < ix; i++) {
+    if (!runs && ix != 0) {
+        // Without run lists the entering columns are written after the ring has moved, as
+        // one stretch per row: each map row is read once instead of once per pixel. Every
+        // pixel a one-pixel shift would have written ends up among the last ix (or first
+        // -ix) bytes of its row, which this stretch overwrites.
+        const int n = int(ix > 0 ? ix : -ix);
+        for (int i = 0; i < n; i++)
+            *L.pos = ix > 0 ? ring_right(s, L.base, *L.pos, *L.block)
+                            : ring_left(s, L.base, *L.pos, *L.block);
+        const int col = wrap(ix > 0 ? ox + s.an : x, L.w);
+        const int at = ix > 0 ? s.an - n : 0;
+        int my = wrap(oy, L.h);
+        for (int r = 0; r < s.al; r++) {
+            fill_row(window_row(s, *L.pos, *L.block, r) + at, L.map + int64_t(my) * L.w, L.w, col,
+                     n);
+            if (++my == L.h) my = 0;
+        }
+    }
+    for (int64_t i = 0; runs && i < ix; i++) {
         *L.pos = scroll_right(L.base, *L.pos, *L.block, L.map, L.w, L.h, ox + i, oy);
         if (runs) process_scan_right();
     }
-    for (int64_t i = 0; i < -ix; i++) {
+    for (int64_t i = 0; runs && i < -ix; i++) {
         *L.pos = scroll_left(L.base, *L.pos, *L.block, L.map, L.w, L.h, ox - i, oy);
         if (runs) process_scan_left();
     }
