@@ -66,6 +66,12 @@ void signal_tree(int32_t p, int32_t s);
 // Removes at once every process that lives in scroll or mode 7 planes none of which is on.
 void kill_invisible();
 
+// Scroll plane built-ins (scroll.cpp).
+void start_scroll(int32_t* a);
+void stop_scroll(int32_t* a);
+void refresh_scroll(int32_t* a);
+void _move_scroll(int32_t* a);
+
 // Text built-ins.
 void _write(int32_t* a);
 void _write_int(int32_t* a);

@@ -19,8 +19,8 @@ int fixed_reloj = 0;
     X(1, key, 1, _key) \
     X(2, load_pal, 1, load_pal) \
     X(3, load_fpg, 1, load_fpg) \
-    X(4, start_scroll, 6, nullptr) \
-    X(5, stop_scroll, 1, nullptr) \
+    X(4, start_scroll, 6, start_scroll) \
+    X(5, stop_scroll, 1, stop_scroll) \
     X(6, out_region, 2, out_region) \
     X(7, graphic_info, 3, graphic_info) \
     X(8, collision, 1, collision) \
@@ -63,7 +63,7 @@ int fixed_reloj = 0;
     X(45, end_fli, 0, end_fli) \
     X(46, reset_fli, 0, reset_fli) \
     X(47, system, 1, _system) \
-    X(48, refresh_scroll, 1, nullptr) \
+    X(48, refresh_scroll, 1, refresh_scroll) \
     X(49, fget_dist, 4, _fget_dist) \
     X(50, fget_angle, 4, _fget_angle) \
     X(51, play_cd, 1, play_cd) \
@@ -79,7 +79,7 @@ int fixed_reloj = 0;
     X(61, sqrt, 1, _sqrt) \
     X(62, pow, 2, _pow) \
     X(63, map_block_copy, 9, map_block_copy) \
-    X(64, move_scroll, 1, nullptr) \
+    X(64, move_scroll, 1, _move_scroll) \
     X(65, near_angle, 3, _near_angle) \
     X(66, let_me_alone, 0, _let_me_alone) \
     X(67, exit, 1, _exit_dos) \

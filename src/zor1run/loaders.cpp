@@ -20,6 +20,7 @@
 #include "openfile.h"
 #include "palette.h"
 #include "planes.h"
+#include "scroll.h"
 #include "zordll.h"
 
 int hacer_fade = 0;
@@ -87,15 +88,12 @@ uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, Zo
 }
 
 // Scroll and mode 7 planes keep pointers to the graphics they draw. Before an image is freed
-// every plane drawing from it is stopped, so that no plane reads freed memory; a mode 7
-// plane stops as stop_mode7 stops it, taking the processes that lived only in it.
+// every plane drawing from it is stopped, so that no plane reads freed memory; a plane
+// stops as stop_scroll or stop_mode7 stops it, taking the processes that lived only in it.
 void stop_planes_using(const uint8_t* image, size_t len) {
     auto inside = [&](const uint8_t* p) { return p && p >= image && p < image + len; };
-    for (_iscroll& s : iscroll)
-        if (inside(s.map1) || inside(s.map2)) {
-            s.on = 0;
-            s.map1 = s.map2 = nullptr;
-        }
+    for (int n = 0; n < 10; n++)
+        if (inside(iscroll[n].map1) || inside(iscroll[n].map2)) stop_scroll_plane(n);
     for (int n = 0; n < 10; n++)
         if (inside(im7[n].map) || inside(im7[n].ext)) stop_m7(n);
 }
