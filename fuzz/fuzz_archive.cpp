@@ -1,6 +1,5 @@
 // Archive lookups in any bytes, as "data.zor" or as the archive of a packed executable
 // (chosen by the first byte), by both tries of a name; a stream found is read to its end.
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -8,8 +7,6 @@
 #include "fuzz_support.h"
 
 namespace {
-
-std::string workdir;
 
 void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail = nullptr,
                size_t tail_n = 0) {
@@ -23,18 +20,20 @@ void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/zorfuzz.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    workdir = tmpl;
-    std::filesystem::current_path(workdir);
+    fuzz_enter_workdir();
     return 0;
 }
+
+// Archives longer than this are cut: the reader's work (and the file written per input)
+// grows with the size, and a few records already reach every path of the lookup.
+constexpr size_t max_archive = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_runtime_init();
     if (size == 0) return 0;
     const bool embedded = data[0] & 1;
     data++, size--;
+    if (size > max_archive) size = max_archive;
     if (embedded) {
         // 37 bytes standing for the run-time and the game, the archive, the trailer.
         uint8_t head[37] = {};

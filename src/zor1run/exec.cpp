@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "functions.h"
 #include "inter.h"
+#include "rerun.h"
 #include "scheduler.h"
 #include "zordll.h"
 
@@ -108,6 +109,18 @@ void run_slice() {
             ip = ipl;                                                                              \
             sp = spl;                                                                              \
             fail();                                                                                \
+        }                                                                                          \
+    } while (0)
+#endif
+#ifdef ZOR_UNCHECKED
+#define BUDGET() ((void)0)
+#else
+    // Every jump spends one unit of the jump budget (see rerun.h).
+#define BUDGET()                                                                                   \
+    do {                                                                                           \
+        if (__builtin_expect(--jump_budget < 0, 0)) {                                              \
+            SYNC();                                                                                \
+            budget_spent();                                                                        \
         }                                                                                          \
     } while (0)
 #endif
@@ -220,12 +233,14 @@ dispatch:
     ipl++;
     NEXT();
     CASE(ljmp) {
+        BUDGET();
         int32_t k = m[ipl];
         TARGET(k);
         ipl = k;
         NEXT();
     }
     CASE(ljpf) {
+        BUDGET();
         NEED(0);
         if (p[spl--] & 1) {
             ipl++;
