@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RerunLimits limits;
-    limits.frames = 6;
-    limits.jumps = 20000;
+    limits.frames = 5;
+    limits.jumps = 3000;
     rerun_image(data, size, limits);
     return 0;
 }

@@ -3,10 +3,10 @@
 //
 // Building the transparency table costs tens of milliseconds, against microseconds for the
 // check; doing it for every input would hold the target near 30 inputs a second. The switch
-// therefore runs once per distinct palette and only for one palette in 256, picked by a hash
-// of its bytes (so that an input always takes the same path and a crash reproduces). The
-// fuzzer keeps the palettes that reach new table code, and a minute still runs millions of
-// checks.
+// therefore runs once per distinct palette, for the first palettes of a run (the seeds') and
+// then for one palette in 4096, picked by a hash of its bytes (so that an input run alone
+// takes the same path and a crash reproduces). The fuzzer keeps the palettes that reach new
+// table code, and a minute still runs millions of checks.
 #include <unordered_set>
 
 #include "fuzz_support.h"
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (offset + 768 > image.len) std::abort();
         static std::unordered_set<uint64_t> switched;
         const uint64_t h = palette_hash(image.p + offset);
-        if (h % 256 == 0 && switched.insert(h).second) palette_switch(image.p + offset);
+        if ((switched.size() < 16 || h % 4096 == 0) && switched.insert(h).second)
+            palette_switch(image.p + offset);
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "errors.h"
 #include "inter.h"

@@ -367,6 +367,7 @@ int zor_main(int argc, char** argv) {
     kbdInit();
     if (mem[hdr_mode] == 0) InitSound();
     interprete();
+    platform_stop_deadline_off();
     if (dump_failed) return 1;
     // A stop request from the terminal ends in order but tells the shell it was stopped.
     const int sig = platform_stop_signal();

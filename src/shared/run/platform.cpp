@@ -73,3 +73,5 @@ void platform_catch_stop_signals() {
 }
 
 int platform_stop_signal() { return stop_signal; }
+
+void platform_stop_deadline_off() { alarm(0); }

@@ -22,3 +22,5 @@ extern uint32_t (*ticks_source)();
 void platform_catch_stop_signals();
 // The signal of the first stop request, 0 if none came.
 int platform_stop_signal();
+// Called once the orderly end is over: a pending deadline no longer applies.
+void platform_stop_deadline_off();
