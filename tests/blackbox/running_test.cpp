@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +31,24 @@ struct Stopped {
     int status = -1;  // exit status; 128 + signal when killed by one; -1 when it never ended
     std::string err;  // standard error
 };
+
+// Processor time `pid` has used, in clock ticks (user + system).
+long cpu_ticks(pid_t pid) {
+    std::istringstream stat(zortest::read_file("/proc/" + std::to_string(pid) + "/stat"));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; i++)
+        if (i >= 14) ticks += std::atol(field.c_str());
+    return ticks;
+}
+
+// Waits until `pid` has used `ticks` more processor time: a game past its first frame that
+// keeps a processor busy that long is in its endless loop, not in the frame's end.
+void wait_busy(pid_t pid, long ticks) {
+    const long from = cpu_ticks(pid);
+    for (int i = 0; i < 6000 && cpu_ticks(pid) - from < ticks; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 // The first frame file has been written whole (a 320 x 200 BMP with its palette).
 bool first_frame_written(const std::string& dir) {
@@ -79,11 +99,8 @@ Stopped disturb_game(const std::string& source, const std::vector<std::string>& 
     int st = 0;
     auto ended = [&] { return waitpid(pid, &st, WNOHANG) == pid; };
     bool gone = false;
-    if (wait_for([&] { return first_frame_written(frames) || (gone = ended()); }, 60) && !gone) {
-        // Time to leave the frame's end and enter the next frame (where a stuck game stays).
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (wait_for([&] { return first_frame_written(frames) || (gone = ended()); }, 60) && !gone)
         disturb(pid, frames);
-    }
     if (gone || wait_for(ended, 60))
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     else {
@@ -116,6 +133,7 @@ TEST(Running, TheTerminalCanAlwaysStopAGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stopped r = disturb_game(c.game, {}, [&](pid_t pid, const std::string&) {
+            if (c.at_once) wait_busy(pid, 30);
             for (int sig : c.signals)
                 kill(pid, sig);
         });
