@@ -115,7 +115,8 @@ void run_slice() {
 #ifdef ZOR_UNCHECKED
 #define BUDGET() ((void)0)
 #else
-    // Every jump spends one unit of the jump budget (see rerun.h).
+    // Every jump (ljmp, ljpf and the case tests lcse, lcsr) spends one unit of the jump
+    // budget (see rerun.h).
 #define BUDGET()                                                                                   \
     do {                                                                                           \
         if (__builtin_expect(--jump_budget < 0, 0)) {                                              \
@@ -315,6 +316,7 @@ dispatch:
         NEXT();
     }
     CASE(lcse) {
+        BUDGET();
         NEED(1);
         if (N == T) {
             ipl++;
@@ -327,6 +329,7 @@ dispatch:
         NEXT();
     }
     CASE(lcsr) {
+        BUDGET();
         NEED(2);
         int32_t v = p[spl - 2];
         if (v >= N && v <= T) {

@@ -176,6 +176,10 @@ TEST(Rerun, HowRunsEnd) {
     } cases[] = {
         {"by exit", changes_everything, true, false, 3, 3},
         {"out of jumps inside a frame", stuck, false, true, 0, 0},
+        {"a loop of case tests", "main:\n lcar 1\nspin:\n lasp\n lcar 1\n lcar 2\n lcse spin\n",
+         false, true, 0, 0},
+        {"a loop of range tests", "main:\n lcar 5\nspin:\n lcar 1\n lcar 3\n lcsr spin\n", false,
+         true, 0, 0},
         {"its last process returns", depends_on_state, false, false, 0, 3},
         {"still running at the frame limit", "main:\n lfrm 0\n ljmp main\n", false, false, 0, 8},
         {"an error report", "main:\n lcar 12\n lchk\n", true, false, 1, 0},
