@@ -9,6 +9,7 @@
 
 #include <minizip/unzip.h>
 
+#include "console.h"
 #include "inter.h"
 #include "osdep.h"
 
@@ -112,12 +113,12 @@ void close_zip() {
 }  // namespace
 
 int zorz_open_file(const char* name) {
-    std::printf("zorz open file: [%s]\n", name);
+    progress("zorz open file: [%s]\n", name);
     close_zip();
     zlib_filefunc64_def def = window_functions();
     zip = unzOpen2_64(datastartpos == 0 ? "data.zor" : exebin, &def);
-    std::printf("loaded zip: %x %s %d\n", unsigned(uintptr_t(zip)), exebin, datastartpos);
-    std::printf("Looking for %s\n", name);
+    progress("loaded zip: %x %s %d\n", unsigned(uintptr_t(zip)), exebin, datastartpos);
+    progress("Looking for %s\n", name);
     if (!zip) return 0;
     unz_file_info64 info;
     if (unzGoToFirstFile(zip) != UNZ_OK || unzLocateFile(zip, name, case_insensitive) != UNZ_OK ||
@@ -125,7 +126,7 @@ int zorz_open_file(const char* name) {
         close_zip();
         return 0;
     }
-    std::printf("FOUND IT!\n");
+    progress("FOUND IT!\n");
     // A member too big for a read counts as not found.
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         info.uncompressed_size > 0x7FFFFFFF) {
@@ -136,7 +137,7 @@ int zorz_open_file(const char* name) {
     // stays as it was.
     if (info.uncompressed_size == 0) {
         close_zip();
-        std::printf("Read 0 of 0 byte\n");
+        progress("Read 0 of 0 byte\n");
         return 0;
     }
     const unsigned size = unsigned(info.uncompressed_size);
@@ -149,7 +150,7 @@ int zorz_open_file(const char* name) {
     // Only a whole member that passes its CRC check is handed out.
     const bool ok = got == int(size) && unzCloseCurrentFile(zip) == UNZ_OK;
     close_zip();
-    std::printf("Read %d of %d byte\n", got, int(size));
+    progress("Read %d of %d byte\n", got, int(size));
     if (!ok) {
         std::free(buf);
         return 0;
@@ -176,6 +177,6 @@ FILE* memz_open_file(char* name) {
         if (len == 0) return nullptr;
     }
     FILE* f = fmemopen(zipptr, size_t(len), "rb");
-    std::printf("zipptr %x, len: %d\n", unsigned(uintptr_t(zipptr)), len);
+    progress("zipptr %x, len: %d\n", unsigned(uintptr_t(zipptr)), len);
     return f;
 }

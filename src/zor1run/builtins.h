@@ -39,6 +39,11 @@ void clear_screen(int32_t* a);
 void map_block_copy(int32_t* a);
 void get_real_point(int32_t* a);
 
+// Cosine and sine of a game angle (thousandths of a degree) as get_distx and get_disty use
+// them: the angle in radians and the results rounded to single precision.
+float angle_cos(int32_t angle);
+float angle_sin(int32_t angle);
+
 // Sets status s in process p, all its descendants and its elder brothers.
 void signal_tree(int32_t p, int32_t s);
 // Removes at once every process that lives in scroll or mode 7 planes none of which is on.

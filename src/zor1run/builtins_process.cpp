@@ -42,13 +42,9 @@ bool is_process(int32_t t) { return t >= id_init && t <= id_end && mem[t] == t; 
 float angle_radians(int32_t a) { return float(double(float(a)) / radian); }
 
 int32_t distx(int32_t a, int32_t d) {
-    const float c = float(std::cos(double(angle_radians(a))));
-    return trunc_int(c * float(d));  // single-precision product
+    return trunc_int(angle_cos(a) * float(d));  // single-precision product
 }
-int32_t disty(int32_t a, int32_t d) {
-    const float s = float(std::sin(double(angle_radians(a))));
-    return wrap_neg(trunc_int(s * float(d)));
-}
+int32_t disty(int32_t a, int32_t d) { return wrap_neg(trunc_int(angle_sin(a) * float(d))); }
 
 // Angle from point 0 to point 1 (y grows downward, so dy is taken upward).
 int32_t angle_between(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -110,6 +106,9 @@ template <typename Plane> bool shown_by(const Plane (&planes)[10], int32_t cnumb
 }
 
 }  // namespace
+
+float angle_cos(int32_t a) { return float(std::cos(double(angle_radians(a)))); }
+float angle_sin(int32_t a) { return float(std::sin(double(angle_radians(a)))); }
 
 void signal_tree(int32_t p, int32_t s) {
     int64_t budget = block_count();

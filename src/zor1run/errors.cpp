@@ -152,16 +152,30 @@ void shutdown_media() {
 // Error reports end with status 1 so that a failure is never taken for success.
 void e(const char* text) {
     if (v_function == -1) return;
+    char report[512];
     if (v_function >= 0 && v_function < max_builtins)
-        std::printf("ZOR Execution error: %s (%s)", text, fname[v_function]);
+        std::snprintf(report, sizeof report, "ZOR Execution error: %s (%s)", text,
+                      fname[v_function]);
     else
-        std::printf("ZOR Execution error: %s", text);
+        std::snprintf(report, sizeof report, "ZOR Execution error: %s", text);
+    std::fputs(report, stdout);
+    std::fflush(stdout);
+    // The window shows the report too, with the error's number when it is a numbered one.
+    std::string shown = report;
+    for (int num = 100; num <= 155; num++)
+        if (text == error_text(num)) shown += " [" + std::to_string(num) + "]";
+    show_error_window(shown.c_str());
     shutdown_media();
     zor_exit(1);
 }
 
 void exer(int code) {
-    if (code != 0) std::printf("Error: %s", fatal_text(code));
+    if (code != 0) {
+        const std::string report = std::string("Error: ") + fatal_text(code);
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
+        show_error_window((report + " [" + std::to_string(code) + "]").c_str());
+    }
     shutdown_media();
     zor_exit(code != 0 ? 1 : 0);
 }

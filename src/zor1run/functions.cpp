@@ -3,6 +3,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "inter.h"
+#include "mode7.h"
 #include "platform.h"
 
 int v_function = 0;
@@ -68,8 +69,8 @@ int fixed_reloj = 0;
     X(51, play_cd, 1, nullptr) \
     X(52, stop_cd, 0, nullptr) \
     X(53, is_playing_cd, 0, nullptr) \
-    X(54, start_mode7, 6, nullptr) \
-    X(55, stop_mode7, 1, nullptr) \
+    X(54, start_mode7, 6, start_mode7) \
+    X(55, stop_mode7, 1, stop_mode7) \
     X(56, advance, 1, _advance) \
     X(57, abs, 1, _abs) \
     X(58, fade_on, 0, _fade_on) \

@@ -16,6 +16,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "inter.h"
+#include "mode7.h"
 #include "openfile.h"
 #include "palette.h"
 #include "planes.h"
@@ -86,7 +87,8 @@ uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, Zo
 }
 
 // Scroll and mode 7 planes keep pointers to the graphics they draw. Before an image is freed
-// every plane drawing from it is stopped, so that no plane reads freed memory.
+// every plane drawing from it is stopped, so that no plane reads freed memory; a mode 7
+// plane stops as stop_mode7 stops it, taking the processes that lived only in it.
 void stop_planes_using(const uint8_t* image, size_t len) {
     auto inside = [&](const uint8_t* p) { return p && p >= image && p < image + len; };
     for (_iscroll& s : iscroll)
@@ -94,11 +96,8 @@ void stop_planes_using(const uint8_t* image, size_t len) {
             s.on = 0;
             s.map1 = s.map2 = nullptr;
         }
-    for (_im7& m : im7)
-        if (inside(m.map) || inside(m.ext)) {
-            m.on = 0;
-            m.map = m.ext = nullptr;
-        }
+    for (int n = 0; n < 10; n++)
+        if (inside(im7[n].map) || inside(im7[n].ext)) stop_m7(n);
 }
 
 // The 12,288 pixels of the system font's 256 glyphs of 6 x 8.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive.h"
+#include "console.h"
 #include "inter.h"
 
 char full[_MAX_PATH + 1] = {};
@@ -63,7 +64,7 @@ FILE* open_file(char* name) {
         std::memcpy(full, name, len + 1);
         if (FILE* f = memz_open_file(full)) return f;
     }
-    std::printf("failed %s\n", name);
+    progress("failed %s\n", name);
     full[0] = 0;
     return nullptr;
 }

@@ -25,6 +25,8 @@ void print_help() {
                 "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
                 "  --scale N          window N times the screen mode (1 to 8)\n"
                 "  --fullscreen       start in full screen\n"
+                "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
+                "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
                 "  --                 end of options\n",
                 usage_line);
 }
@@ -55,7 +57,7 @@ int parse_options(int argc, char** argv) {
             if (i + 1 < argc) options.game = argv[i + 1];
             break;
         }
-        if (arg.rfind("--", 0) != 0) {
+        if (arg.rfind("--", 0) != 0 && arg != "-q") {
             options.game = arg;  // the first argument that is not an option
             break;
         }
@@ -72,8 +74,12 @@ int parse_options(int argc, char** argv) {
             options.fixed_clock = true;
         } else if (arg == "--no-splash") {
             options.no_splash = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--no-plugins") {
+            options.no_plugins = true;
         } else if (arg == "--frames") {
             if (!parse_int(value, 0, 1 << 30, options.frames))
                 return bad_usage("--frames needs a number of frames (0 or more)");

@@ -83,16 +83,8 @@ void reset_runtime() {
     std::memset(im7, 0, sizeof im7);
     snum = 0;
 
-    // Plug-ins and their hooks.
-    unload_all_dlls();
-    dll_loaded = 0;
-    set_video_mode = process_palette = process_active_palette = process_sound = nullptr;
-    process_fpg = process_map = process_fnt = nullptr;
-    background_to_buffer = buffer_to_video = nullptr;
-    post_process_scroll = post_process_m7 = post_process_buffer = post_process = nullptr;
-    putsprite = ss_init = ss_frame = ss_end = nullptr;
-    std::memset(ExternDirs, 0, sizeof ExternDirs);
-    nExternDirs = 0;
+    // Plug-ins, their exports, language functions and hooks.
+    reset_plugins();
 
     // Screens.
     std::free(copia);
@@ -178,6 +170,10 @@ RerunResult rerun_image(const uint8_t* image, size_t size, const RerunLimits& li
     if (!check_header()) return r;
     r.accepted = true;
 
+    // A game of unknown origin loads no library: a name it gives could be any library of
+    // the system.
+    const bool old_no_plugins = no_plugins;
+    no_plugins = true;
     void (*const old_exit)(int) = exit_hook;
     void (*const old_budget)() = on_budget_spent;
     exit_hook = end_by_exit;
@@ -192,6 +188,7 @@ RerunResult rerun_image(const uint8_t* image, size_t size, const RerunLimits& li
         r.out_of_budget = end.budget;
         r.status = end.status;
     }
+    no_plugins = old_no_plugins;
     exit_hook = old_exit;
     on_budget_spent = old_budget;
     jump_budget = INT64_MAX;

@@ -32,6 +32,6 @@ struct RerunResult {
 };
 
 // Resets the run-time, loads the game whose words start at `image` (the game file without
-// its unread leading bytes) and runs it headless on a fixed clock within `limits`. Errors
-// and the exit built-in end the run instead of the process.
+// its unread leading bytes) and runs it headless on a fixed clock, without plug-ins, within
+// `limits`. Errors and the exit built-in end the run instead of the process.
 RerunResult rerun_image(const uint8_t* image, size_t size, const RerunLimits& limits);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
@@ -66,7 +67,7 @@ void* alloc_screen() {
 
 PackedTrailer read_trailer(const char* path) {
     PackedTrailer t;
-    std::printf("searching for magic\n");
+    progress("searching for magic\n");
     FILE* f = std::fopen(path, "rb");
     if (!f) return t;
     long size = -1;
@@ -76,21 +77,21 @@ PackedTrailer read_trailer(const char* path) {
     if (size >= 2 && std::fseek(f, -2, SEEK_END) == 0 && std::fread(magic, 1, 2, f) != 2)
         magic[0] = magic[1] = 0;
     if (magic[0] == 'D' && magic[1] == 'X') {
-        std::printf("Found exe\n");
-        std::printf("data and exe packed\n");
+        progress("Found exe\n");
+        progress("data and exe packed\n");
         unsigned char tail[10] = {};
         if (size >= 10 && std::fseek(f, -10, SEEK_END) == 0 && std::fread(tail, 1, 10, f) == 10) {
             t.exesize = read_le32(tail);
             t.datsize = read_le32(tail + 4);
         }
-        std::printf("exesize: %d\n", t.exesize);
-        std::printf("datsize: %d\n", t.datsize);
-        std::printf("[%c][%c]\n", magic[0], magic[1]);
+        progress("exesize: %d\n", t.exesize);
+        progress("datsize: %d\n", t.datsize);
+        progress("[%c][%c]\n", magic[0], magic[1]);
         // Sizes that do not fit the file cannot be a packed game: run as a plain run-time.
         if (t.exesize < 0 || t.datsize < 0 || int64_t(t.exesize) + t.datsize + 10 > int64_t(size))
             t = {};
     } else {
-        std::printf("failed: %s\n", magic);
+        progress("failed: %s\n", magic);
     }
     std::fclose(f);
     return t;
@@ -129,8 +130,8 @@ LoadResult load_image(const char* path, const char* self, int32_t exesize, int32
         // The archive travels in the run-time's own file, whichever file holds the game.
         std::snprintf(exebin, sizeof exebin, "%.254s", self);
     }
-    std::printf("exesize: %d datasize: %d exestart: %ld datstart: %d filepos:%ld\n ", exesize,
-                datsize, start, datastartpos, start);
+    progress("exesize: %d datasize: %d exestart: %ld datstart: %d filepos:%ld\n ", exesize, datsize,
+             start, datastartpos, start);
     std::fseek(f, start + image_skip, SEEK_SET);
     static unsigned char buf[65536];
     int words = 0;
@@ -319,8 +320,10 @@ void interprete() {
 }
 
 int zor_main(int argc, char** argv) {
+    console_init();
     int status = parse_options(argc, argv);
     if (status >= 0) return status;
+    console_quiet = options.quiet;
     // Without a display SDL would fall back to drawing in the terminal: run headless.
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
         options.headless = true;
@@ -329,6 +332,7 @@ int zor_main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     fixed_clock = options.fixed_clock;
+    no_plugins = options.no_plugins;
     if (!options.dump_dir.empty()) {
         const std::string why = prepare_dump_folder(options.dump_dir);
         if (!why.empty()) {

@@ -13,7 +13,9 @@ struct RunOptions {
     std::string dump_dir;  // write every presented frame as a BMP here
     int scale = 1;         // window = screen mode x scale
     bool fullscreen = false;
-    std::string game;  // the game image, "" when none was named
+    bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
+    bool quiet = false;       // no progress lines
+    std::string game;         // the game image, "" when none was named
 };
 extern RunOptions options;
 

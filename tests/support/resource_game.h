@@ -45,6 +45,10 @@ class ResourceGame {
         paleta_cargada = 0;
         std::memset(iscroll, 0, sizeof iscroll);
         std::memset(im7, 0, sizeof im7);
+        // No processes: the scans over the process area (stopping a plane removes the
+        // processes that lived in it) see one free block.
+        id_init = id_start = id_end = 0;
+        iloc_len = num_predefined_locals + 1;
         exit_hook = throwing_exit;
         v_function = 0;
     }

@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "console.h"
 
 #include <SDL.h>
 #include <csignal>
@@ -45,8 +46,8 @@ void platform_init() {
     if (SDL_NumJoysticks() > 0) {
         zorjoy = SDL_JoystickOpen(0);
         if (zorjoy) {
-            std::printf("NUmhats: %d\nNumButtons: %d", SDL_JoystickNumHats(zorjoy),
-                        SDL_JoystickNumButtons(zorjoy));
+            progress("NUmhats: %d\nNumButtons: %d", SDL_JoystickNumHats(zorjoy),
+                     SDL_JoystickNumButtons(zorjoy));
             if (SDL_JoystickNumHats(zorjoy) == 0) {
                 SDL_JoystickClose(zorjoy);
                 zorjoy = nullptr;

@@ -4,6 +4,7 @@
 #include "splash.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "resources.h"
 
@@ -90,4 +91,46 @@ std::vector<uint8_t> build() {
 const std::vector<uint8_t>& madewithsplash() {
     static const std::vector<uint8_t> image = build();
     return image;
+}
+
+IndexedPicture index_colours(const std::vector<uint32_t>& rgb) {
+    IndexedPicture out;
+    out.pixels.resize(rgb.size());
+    std::unordered_map<uint32_t, uint8_t> index;
+    bool exact = true;
+    for (size_t i = 0; i < rgb.size() && exact; i++) {
+        const uint32_t c = rgb[i] & 0xFFFFFF;
+        auto found = index.find(c);
+        if (found == index.end()) {
+            if (out.colours == 256) {
+                exact = false;
+                break;
+            }
+            found = index.emplace(c, uint8_t(out.colours)).first;
+            out.palette[out.colours][0] = uint8_t(c >> 16);
+            out.palette[out.colours][1] = uint8_t(c >> 8);
+            out.palette[out.colours][2] = uint8_t(c);
+            out.colours++;
+        }
+        out.pixels[i] = found->second;
+    }
+    if (exact) return out;
+
+    // 6 levels of red, 7 of green, 6 of blue: 252 colours, each pixel its nearest.
+    out.colours = 6 * 7 * 6;
+    for (int r = 0; r < 6; r++)
+        for (int g = 0; g < 7; g++)
+            for (int b = 0; b < 6; b++) {
+                uint8_t* p = out.palette[(r * 7 + g) * 6 + b];
+                p[0] = uint8_t(r * 255 / 5);
+                p[1] = uint8_t(g * 255 / 6);
+                p[2] = uint8_t(b * 255 / 5);
+            }
+    auto level = [](uint32_t v, uint32_t steps) { return (v * (steps - 1) + 127) / 255; };
+    for (size_t i = 0; i < rgb.size(); i++) {
+        const uint32_t c = rgb[i];
+        out.pixels[i] = uint8_t((level((c >> 16) & 255, 6) * 7 + level((c >> 8) & 255, 7)) * 6 +
+                                level(c & 255, 6));
+    }
+    return out;
 }

@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "console.h"
 #include "errors.h"
 #include "framedump.h"
 #include "input.h"
@@ -14,6 +20,7 @@
 #include "palette.h"
 #include "pcx.h"
 #include "platform.h"
+#include "resources.h"
 #include "splash.h"
 #include "startup.h"
 #include "video_sdl.h"
@@ -108,8 +115,8 @@ void svmode() {
             oldticks = platform_ticks();
         }
     }
-    std::printf("setting new video mode %d %d %x\n", vga_an, vga_al,
-                unsigned(reinterpret_cast<uintptr_t>(vga)));
+    progress("setting new video mode %d %d %x\n", vga_an, vga_al,
+             unsigned(reinterpret_cast<uintptr_t>(vga)));
     SDL_ShowCursor(SDL_DISABLE);
     // The window surface belongs to SDL, which replaces it on the next SDL_SetVideoMode;
     // it is only forgotten here.
@@ -125,7 +132,7 @@ void svmode() {
         shutdown_media();
         zor_exit(1);
     }
-    std::printf("Set mode: %d,%d\n", vga->w, vga->h);
+    progress("Set mode: %d,%d\n", vga->w, vga->h);
     SDL_WM_SetCaption("ZORDX 3.01", "");
     if (splashtime > 0) madewith();
 }
@@ -143,15 +150,47 @@ void rvmode() {
     if (IsFullScreen(vga)) SDL_ToggleFS(vga);
 }
 
+// The splash is a true-colour picture; the window has 8 bits per pixel and, this early,
+// no palette of the game's. The picture is drawn through an 8-bit version of its own with
+// the palette made for it (exact for a picture of up to 256 colours), at the window's
+// scale. The game palette replaces it when the splash ends (set_dac waits for that).
 void madewith() {
     const std::vector<uint8_t>& bmp = madewithsplash();
-    SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
-    if (!picture || !vga) {
-        if (picture) SDL_FreeSurface(picture);
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
+    if (!loaded || !vga) {
+        if (loaded) SDL_FreeSurface(loaded);
         return;
     }
-    SDL_UpperBlit(picture, nullptr, vga, nullptr);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (picture) SDL_BlitSurface(loaded, nullptr, picture, nullptr);
+    SDL_FreeSurface(loaded);
+    if (!picture) return;
+    const int w = picture->w, h = picture->h;
+    std::vector<uint32_t> rgb(size_t(w) * size_t(h));
+    for (int y = 0; y < h; y++)
+        std::memcpy(&rgb[size_t(y) * size_t(w)],
+                    static_cast<uint8_t*>(picture->pixels) + size_t(y) * picture->pitch,
+                    size_t(w) * 4);
     SDL_FreeSurface(picture);
+    const IndexedPicture indexed = index_colours(rgb);
+
+    SDL_Color colours[256] = {};
+    for (int i = 0; i < 256; i++)
+        colours[i] = {indexed.palette[i][0], indexed.palette[i][1], indexed.palette[i][2], 0};
+    SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256);
+
+    const int k = window_scale();
+    const int an = std::min(w, vga->w / k), al = std::min(h, vga->h / k);
+    if (SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) < 0) return;
+    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
+    for (int y = 0; y < al * k; y++) {
+        const uint8_t* src = &indexed.pixels[size_t(y / k) * size_t(w)];
+        uint8_t* dst = pixels + size_t(y) * vga->pitch;
+        for (int x = 0; x < an * k; x++)
+            dst[x] = src[x / k];
+    }
+    if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
     SDL_Flip(vga);
 }
 
@@ -176,7 +215,7 @@ void volcado(uint8_t* p) {
 
 void volcadosdl(uint8_t* p) {
     if (!vga) {
-        std::printf("setting up screen for first time %d %d\n", vga_an, vga_al);
+        progress("setting up screen for first time %d %d\n", vga_an, vga_al);
         svmode();
         set_dac();
     }
@@ -205,4 +244,90 @@ void volcadosdl(uint8_t* p) {
     // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
     // double-buffered full screen), so an SDL_UpdateRect before it would copy it twice.
     SDL_Flip(vga);
+}
+
+namespace {
+
+// Draws code page 850 `text` in the system font, each glyph pixel a k x k block.
+void draw_glyphs(std::vector<uint8_t>& screen, const std::string& text, int x, int y, int k,
+                 uint8_t ink) {
+    for (size_t c = 0; c < text.size(); c++) {
+        const int code = uint8_t(text[c]);
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 6; col++) {
+                const int bit = code * 48 + row * 6 + col;
+                if (!((sysfont_bits[bit / 8] >> (7 - bit % 8)) & 1)) continue;
+                for (int dy = 0; dy < k; dy++) {
+                    const int Y = y + row * k + dy;
+                    const int X0 = x + (int(c) * 6 + col) * k;
+                    if (Y < 0 || Y >= vga_al) continue;
+                    for (int dx = 0; dx < k; dx++)
+                        if (X0 + dx >= 0 && X0 + dx < vga_an)
+                            screen[size_t(Y) * size_t(vga_an) + size_t(X0 + dx)] = ink;
+                }
+            }
+    }
+}
+
+// Splits `text` into lines of at most `width` characters, at spaces where it can.
+std::vector<std::string> wrap(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    if (!rest.empty()) lines.push_back(rest);
+    return lines;
+}
+
+bool error_window_wanted() {
+    const char* choice = getenv("ZOR_ERROR_WINDOW");
+    if (choice && std::strcmp(choice, "always") == 0) return true;
+    if (choice && std::strcmp(choice, "never") == 0) return false;
+    return !isatty(STDOUT_FILENO) && !headless_driver();
+}
+
+}  // namespace
+
+void show_error_window(const char* report) {
+    if (!vga || vga_an < 6 || vga_al < 8 || !error_window_wanted()) return;
+    // Glyphs grow with the screen mode so the report stays readable in large modes.
+    const int k = std::max(1, std::min(vga_an / 320, vga_al / 200));
+    const int margin = 4 * k, line = 10 * k;
+    const size_t columns = size_t(std::max(1, (vga_an - 2 * margin) / (6 * k)));
+    std::vector<std::string> lines = wrap(report, columns);
+    lines.push_back("");
+    lines.push_back("Press a key to close.");
+
+    constexpr uint8_t background = 1, ink = 2, hint = 3;
+    std::vector<uint8_t> screen(size_t(vga_an) * size_t(vga_al), background);
+    const int top = std::max(margin, (vga_al - int(lines.size()) * line) / 2);
+    for (size_t i = 0; i < lines.size(); i++)
+        draw_glyphs(screen, lines[i], margin, top + int(i) * line, k,
+                    i + 1 == lines.size() ? hint : ink);
+
+    // The game is ending: its palette gives way to the report's own colours.
+    const uint8_t colours[4][3] = {{0, 0, 0}, {8, 8, 24}, {63, 63, 63}, {63, 52, 16}};
+    for (int i = 0; i < 4; i++)
+        for (int c = 0; c < 3; c++)
+            dac[3 * i + c] = colours[i][c];
+    splashtime = 0;
+    set_dac();
+    volcado(screen.data());
+
+    if (headless_driver()) return;  // nobody to wait for
+    const uint32_t start = platform_ticks();
+    while (platform_ticks() - start < 15000) {
+        SDL_Event event;
+        bool done = false;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT ||
+                event.type == SDL_MOUSEBUTTONDOWN)
+                done = true;
+        if (done) break;
+        SDL_Delay(20);
+    }
 }

@@ -24,3 +24,10 @@ void volcado(uint8_t* p);  // hot keys, recording, frame dump, presentation of p
 void volcadosdl(uint8_t* p);  // copies p to the window
 int window_scale();           // the window's pixels per screen pixel (--scale)
 void reset_video();           // the state above as before the first mode (the window stays)
+
+// Shows an error report in the window for a player who started the game without a
+// terminal: the report in the system font on a plain background until a key is pressed,
+// the window is closed or 15 seconds pass. Only while a window is open and standard output
+// is not a terminal; a headless run draws it (into the dumped frames) without waiting.
+// The environment variable ZOR_ERROR_WINDOW=always or =never overrides the choice.
+void show_error_window(const char* report);
