@@ -115,8 +115,8 @@ void run_slice() {
 #ifdef ZOR_UNCHECKED
 #define BUDGET() ((void)0)
 #else
-    // Every jump (ljmp, ljpf and the case tests lcse, lcsr) spends one unit of the jump
-    // budget (see rerun.h).
+    // Every jump (ljmp, ljpf, the case tests lcse and lcsr, and the process creations lcal
+    // and lclo, which jump to the new code) spends one unit of the jump budget (see rerun.h).
 #define BUDGET()                                                                                   \
     do {                                                                                           \
         if (__builtin_expect(--jump_budget < 0, 0)) {                                              \
@@ -258,6 +258,7 @@ dispatch:
     RELOAD();
     NEXT();
     CASE(lcal) {
+        BUDGET();
         int32_t k = m[ipl];
         TARGET(k);
         ZCHECK(spl + 2 < pila_max, stack_overflow);
@@ -388,6 +389,7 @@ dispatch:
     inicio_privadas = wrap_add(m[hdr_pub_len], m[ipl++]);
     NEXT();
     CASE(lclo) {
+        BUDGET();
         int32_t k = m[ipl];
         TARGET(k);
         procesos++;
