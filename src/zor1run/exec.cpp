@@ -115,8 +115,9 @@ void run_slice() {
 #ifdef ZOR_UNCHECKED
 #define BUDGET() ((void)0)
 #else
-    // Every jump (ljmp, ljpf, the case tests lcse and lcsr, and the process creations lcal
-    // and lclo, which jump to the new code) spends one unit of the jump budget (see rerun.h).
+    // Every jump (ljmp, ljpf, the case tests lcse and lcsr, lpri, which jumps past its data,
+    // and the process creations lcal and lclo, which jump to the new code) spends one unit of
+    // the jump budget (see rerun.h).
 #define BUDGET()                                                                                   \
     do {                                                                                           \
         if (__builtin_expect(--jump_budget < 0, 0)) {                                              \
@@ -304,6 +305,7 @@ dispatch:
     inicio_privadas = m[hdr_pub_len];
     NEXT();
     CASE(lpri) {
+        BUDGET();
         // Copies the words between the operand and k to the private locals.
         int32_t k = m[ipl];
         TARGET(k);

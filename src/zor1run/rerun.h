@@ -11,10 +11,10 @@
 // its first value. The media library stays started.
 void reset_runtime();
 
-// Jumps (`ljmp`, `ljpf`, `lcse`, `lcsr`, and `lcal`, `lclo`, which jump to the new process's
-// code) the interpreter may still take before `on_budget_spent` is called; a loop needs one
-// of them, so this bounds the work of a game that never reaches a frame. When the hook is
-// null or returns, the budget starts again.
+// Jumps (`ljmp`, `ljpf`, `lcse`, `lcsr`, `lpri`, which jumps past its data, and `lcal`,
+// `lclo`, which jump to the new process's code) the interpreter may still take before
+// `on_budget_spent` is called; a loop needs one of them, so this bounds the work of a game that
+// never reaches a frame. When the hook is null or returns, the budget starts again.
 extern int64_t jump_budget;
 extern void (*on_budget_spent)();
 void budget_spent();  // called by the interpreter when jump_budget runs out

@@ -178,6 +178,7 @@ TEST(Rerun, HowRunsEnd) {
         {"out of jumps inside a frame", stuck, false, true, 0, 0},
         {"a loop of case tests", "main:\n lcar 1\nspin:\n lasp\n lcar 1\n lcar 2\n lcse spin\n",
          false, true, 0, 0},
+        {"a copy of private locals that jumps back", "main:\n lpri main\n", false, true, 0, 0},
         {"a creator that clones itself for ever", "main:\n lclo again\nagain:\n lclo main\n", false,
          true, 0, 0},
         {"a loop of range tests", "main:\n lcar 5\nspin:\n lcar 1\n lcar 3\n lcsr spin\n", false,
