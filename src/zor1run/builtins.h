@@ -71,3 +71,12 @@ void load_fnt(int32_t* a);
 void unload_fpg(int32_t* a);
 void unload_map(int32_t* a);
 void unload_fnt(int32_t* a);
+
+// Sound built-ins.
+void load_pcm(int32_t* a);
+void unload_pcm(int32_t* a);
+void _sound(int32_t* a);
+void stop_sound(int32_t* a);
+void change_sound(int32_t* a);
+void reset_sound(int32_t* a);
+void set_volume(int32_t* a);

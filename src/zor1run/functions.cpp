@@ -52,11 +52,11 @@ int fixed_reloj = 0;
     X(34, save, 3, nullptr) \
     X(35, load, 2, nullptr) \
     X(36, set_mode, 1, nullptr) \
-    X(37, load_pcm, 2, nullptr) \
-    X(38, unload_pcm, 1, nullptr) \
-    X(39, sound, 3, nullptr) \
-    X(40, stop_sound, 1, nullptr) \
-    X(41, change_sound, 3, nullptr) \
+    X(37, load_pcm, 2, load_pcm) \
+    X(38, unload_pcm, 1, unload_pcm) \
+    X(39, sound, 3, _sound) \
+    X(40, stop_sound, 1, stop_sound) \
+    X(41, change_sound, 3, change_sound) \
     X(42, set_fps, 2, nullptr) \
     X(43, start_fli, 3, nullptr) \
     X(44, frame_fli, 0, nullptr) \
@@ -89,10 +89,10 @@ int fixed_reloj = 0;
     X(71, get_joy_position, 1, nullptr) \
     X(72, convert_palette, 3, _convert_palette) \
     X(73, load_map, 1, load_map) \
-    X(74, reset_sound, 0, nullptr) \
+    X(74, reset_sound, 0, reset_sound) \
     X(75, unload_map, 1, unload_map) \
     X(76, unload_fnt, 1, unload_fnt) \
-    X(77, set_volume, 0, nullptr)
+    X(77, set_volume, 0, set_volume)
 // clang-format on
 
 const BuiltinEntry builtins[78] = {

@@ -113,9 +113,10 @@ TEST(Examples, GemChasePlaysItselfAndFadesOut) {
 // The ship answers the cursor keys (scan codes 77 right, 75 left): the first key ends the
 // self-playing mode, the ship moves 3 pixels a frame and faces the way it goes.
 TEST(Examples, GemChaseShipFollowsTheCursorKeys) {
-    zortest::ScratchCwd dir;  // the game loads demo.fpg from the current folder
-    ASSERT_TRUE(zortest::write_file(
-        "demo.fpg", zortest::read_file(ZOR_BUILD_DIR "/examples/demo/data/demo.fpg")));
+    zortest::ScratchCwd dir;  // the game loads its data from the current folder
+    for (const char* f : {"demo.fpg", "chime.pcm", "hit.wav"})
+        ASSERT_TRUE(zortest::write_file(
+            f, zortest::read_file(std::string(ZOR_BUILD_DIR "/examples/demo/data/") + f)));
     zortest::Game game(zortest::read_file(ZOR_SOURCE_DIR "/examples/demo/demo.zasm"));
     auto press = [](Uint8 type, SDLKey sym) {
         SDL_Event ev{};
