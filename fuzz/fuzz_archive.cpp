@@ -1,6 +1,6 @@
-// Archive lookups in any bytes, as "data.zor" or as the archive of a packed executable
-// (chosen by the first byte), by both tries of a name; a stream found is read to its end.
-#include <filesystem>
+// Archive lookups in any bytes, as "data.zor" or as the archive of a packed executable,
+// of one of three names (both chosen by the first byte), by both tries of the name; a stream
+// found is read to its end.
 #include <string>
 #include <unistd.h>
 
@@ -8,8 +8,6 @@
 #include "fuzz_support.h"
 
 namespace {
-
-std::string workdir;
 
 void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail = nullptr,
                size_t tail_n = 0) {
@@ -23,18 +21,21 @@ void write_all(const char* path, const uint8_t* p, size_t n, const uint8_t* tail
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/zorfuzz.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    workdir = tmpl;
-    std::filesystem::current_path(workdir);
+    fuzz_enter_workdir();
     return 0;
 }
+
+// Archives longer than this are cut: the reader's work (and the file written per input)
+// grows with the size, and a few records already reach every path of the lookup.
+constexpr size_t max_archive = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_runtime_init();
     if (size == 0) return 0;
-    const bool embedded = data[0] & 1;
+    const uint8_t selector = data[0];
+    const bool embedded = selector & 1;
     data++, size--;
+    if (size > max_archive) size = max_archive;
     if (embedded) {
         // 37 bytes standing for the run-time and the game, the archive, the trailer.
         uint8_t head[37] = {};
@@ -60,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         write_all("data.zor", data, size);
         datastartpos = 0;
     }
+    // One name per input (the first byte picks it too): every lookup opens the archive and
+    // searches it again, so looking up all three would triple the cost of an input.
     const char* names[] = {"HERO.FPG", "a\\b.map", "x"};
-    for (const char* n : names) {
-        std::string name = n;
-        if (FILE* f = memz_open_file(name.data())) {
-            while (std::fgetc(f) != EOF) {}
-            std::fclose(f);
-        }
+    std::string name = names[(selector >> 1) % 3];
+    if (FILE* f = memz_open_file(name.data())) {
+        while (std::fgetc(f) != EOF) {}
+        std::fclose(f);
     }
     return 0;
 }

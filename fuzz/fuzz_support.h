@@ -6,12 +6,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "errors.h"
 #include "inter.h"
 #include "resources.h"
 #include "startup.h"
+
+// A fresh working folder for targets that write files, in memory (/dev/shm) where there is
+// one: every input writes its files again.
+inline void fuzz_enter_workdir() {
+    char shm[] = "/dev/shm/zorfuzz.XXXXXX", tmp[] = "/tmp/zorfuzz.XXXXXX";
+    const char* dir = mkdtemp(shm);
+    if (!dir) dir = mkdtemp(tmp);
+    if (!dir || chdir(dir) != 0) std::abort();
+}
 
 inline void fuzz_runtime_init() {
     static bool done = false;

@@ -28,6 +28,7 @@
 #include "exec_helpers.h"
 #include "functions.h"
 #include "inter.h"
+#include "rerun.h"
 #include "scheduler.h"
 #include "turn_order.h"
 #include "zordll.h"

@@ -11,6 +11,21 @@
 // (Not clang-formatted: outside a function the formatter takes `N & T` for a declaration.)
 // clang-format off
 
+// Every jump (ljmp, ljpf, the case tests lcse and lcsr, lpri, which jumps past its data,
+// and the process creations lcal and lclo, which jump to the new code) spends one unit of
+// the jump budget (see rerun.h); a fused handler that jumps spends it too.
+#ifdef ZOR_UNCHECKED
+#define BUDGET() ((void)0)
+#else
+#define BUDGET()                                                                                   \
+    do {                                                                                           \
+        if (__builtin_expect(--jump_budget < 0, 0)) {                                              \
+            SYNC();                                                                                \
+            budget_spent();                                                                        \
+        }                                                                                          \
+    } while (0)
+#endif
+
 // Stack effects: NEED(k) = the instruction reads k values below the top as well;
 // ROOM = it pushes one value.
 #define NEED(k) ZCHECK(spl >= (k), out_of_range)
@@ -96,12 +111,14 @@ CASE(lrng)
 ipl++;
 NEXT();
 CASE(ljmp) {
+    BUDGET();
     int32_t k = m[ipl];
     TARGET(k);
     ipl = k;
     NEXT();
 }
 CASE(ljpf) {
+    BUDGET();
     NEED(0);
     if (p[spl--] & 1) {
         ipl++;
@@ -122,6 +139,7 @@ CASE(lfun) {
 }
 NEXT();
 CASE(lcal) {
+    BUDGET();
     int32_t k = m[ipl];
     TARGET(k);
     ZCHECK(spl + 2 < pila_max, stack_overflow);
@@ -176,6 +194,7 @@ inicio_privadas = m[hdr_pub_len];
 WROTE(id + _Bloque);
 NEXT();
 CASE(lpri) {
+    BUDGET();
     // Copies the words between the operand and k to the private locals.
     int32_t k = m[ipl];
     TARGET(k);
@@ -191,6 +210,7 @@ CASE(lpri) {
     NEXT();
 }
 CASE(lcse) {
+    BUDGET();
     NEED(1);
     if (N == T) {
         ipl++;
@@ -203,6 +223,7 @@ CASE(lcse) {
     NEXT();
 }
 CASE(lcsr) {
+    BUDGET();
     NEED(2);
     int32_t v = p[spl - 2];
     if (v >= N && v <= T) {
@@ -269,6 +290,7 @@ CASE(lpar)
 inicio_privadas = wrap_add(m[hdr_pub_len], m[ipl++]);
 NEXT();
 CASE(lclo) {
+    BUDGET();
     int32_t k = m[ipl];
     TARGET(k);
     procesos++;

@@ -235,9 +235,14 @@ void elimina_proceso(int pid) {
     if (small != 0) local(small, _BigBro) = big;
     int son = local(pid, _Son);
     if (son != 0) {
-        // The orphans become the youngest children of the root, in their order.
+        // The orphans become the youngest children of the root, in their order. A family has
+        // at most one member per block: a longer chain of brothers loops (a game rewrote the
+        // links), and walking it would never end.
+        const int64_t blocks = int64_t(id_end - id_init) / iloc_len + 1;
+        int64_t walked = 0;
         int eldest = son;
         for (int c = son; c != 0; c = local(c, _BigBro)) {
+            if (++walked > blocks) out_of_range();
             local(c, _Father) = id_init;
             eldest = c;
         }
@@ -246,6 +251,20 @@ void elimina_proceso(int pid) {
         if (root_son != 0) local(root_son, _SmallBro) = eldest;
         mem[id_init + _Son] = son;
     }
+}
+
+void reset_frame_cycle() {
+    ireloj = freloj = 5.5;
+    max_saltos = saltar_volcado = volcados_saltados = ultimo_reloj = 0;
+    ffps = 18.2f;
+    id_old = 0;
+    old_dump_type = old_restore_type = 0;
+    ss_status = 1;
+    ss_time = 3000;
+    ss_time_counter = ss_exit = 0;
+    key_check = mou_check = joy_check = last_key_check = last_mou_check = last_joy_check = 0;
+    pointer_x0 = pointer_y0 = pointer_y1 = 0;
+    pointer_x1 = -1;
 }
 
 void frame_start() {

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console.h"
 #include "errors.h"
+#include "framedump.h"
 #include "functions.h"
 #include "input.h"
 #include "inter.h"
@@ -103,9 +106,22 @@ void alloc_mem() {
         mem[i] = 0xFF;
 }
 
-bool load_image(const char* path, const char* self, int32_t exesize, int32_t datsize) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+LoadResult load_image(const char* path, const char* self, int32_t exesize, int32_t datsize) {
+    // Regular files only: opening a FIFO would wait for a writer, and a folder reads as
+    // nothing. The open does not wait; the type is checked on the opened file itself.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return LoadResult::not_found;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return LoadResult::not_a_file;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return LoadResult::not_found;
+    }
     std::fseek(f, 0, SEEK_END);
     long length = std::ftell(f);
     long start = exesize != 0 ? length - exesize - datsize - 10 : 0;
@@ -125,7 +141,7 @@ bool load_image(const char* path, const char* self, int32_t exesize, int32_t dat
             mem[words++] = read_le32(buf + 4 * i);
     }
     std::fclose(f);
-    return true;
+    return LoadResult::loaded;
 }
 
 bool check_header() {
@@ -140,9 +156,13 @@ bool check_header() {
     const int64_t block = (priv + pub) + ((priv + pub) & 1);
     const int64_t first = int64_t(mem[hdr_itxt]) + mem[hdr_txt_len];
     const int64_t root = first + ((first & 1) == 0);
+    // The template's public words are copied into the root block and the main process, which
+    // start at the end of the image: the template must lie within the image, before them.
+    const bool template_in_image = int64_t(mem[hdr_iloc]) + pub <= root;
     const bool layout_ok = priv >= 0 && pub >= num_predefined_locals &&
                            mem_block_ok(mem[hdr_iloc], pub) && mem_ok(mem[hdr_itxt]) &&
-                           mem[hdr_txt_len] >= 0 && root + 2 * block <= imem_max;
+                           mem[hdr_txt_len] >= 0 && root + 2 * block <= imem_max &&
+                           template_in_image;
     if ((mem[hdr_mode] != 0 && mem[hdr_mode] != 1) || !layout_ok) {
         std::printf("Error: %d %d Needs a ZOR32RUN executable to load.", mem[0], mem[1]);
         return false;
@@ -293,6 +313,7 @@ void finalizacion() {
 void interprete() {
     inicializacion();
     while (procesos != 0 && !(kbdFLAGS[_ESC] && kbdFLAGS[_L_CTRL]) && alt_x == 0 &&
+           platform_stop_signal() == 0 && !dump_failed &&
            (options.frames < 0 || frames_run < options.frames))
         mainloop();
     finalizacion();
@@ -312,8 +333,18 @@ int zor_main(int argc, char** argv) {
     }
     fixed_clock = options.fixed_clock;
     no_plugins = options.no_plugins;
+    if (!options.dump_dir.empty()) {
+        const std::string why = prepare_dump_folder(options.dump_dir);
+        if (!why.empty()) {
+            std::printf("zor32run: --dump-frames: cannot write frames in %s: %s\n",
+                        options.dump_dir.c_str(), why.c_str());
+            return 2;
+        }
+    }
 
     platform_init();
+    // After the media library's start-up, which installs handlers of its own for these.
+    platform_catch_stop_signals();
 
     const std::string self = own_path(argc > 0 ? argv[0] : nullptr);
     PackedTrailer packed = read_trailer(self.c_str());
@@ -321,7 +352,7 @@ int zor_main(int argc, char** argv) {
     if (packed.exesize == 0 && options.game.empty()) {
         std::printf("No game to run: name a compiled game on the command line.\n");
         std::printf("Usage: zor32run [options] GAME (zor32run --help lists the options)\n");
-        return 1;
+        return 2;  // a bad command line
     }
 
     vga_an = 320;
@@ -330,14 +361,19 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
-    if (!load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
-        std::printf("Error: FILE NOT FOUND.");
-        return 1;
+    switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
+    case LoadResult::loaded: break;
+    case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
+    case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
     }
     if (!check_header()) return 1;
 
     kbdInit();
     if (mem[hdr_mode] == 0) InitSound();
     interprete();
-    return 0;
+    platform_stop_deadline_off();
+    if (dump_failed) return 1;
+    // A stop request from the terminal ends in order but tells the shell it was stopped.
+    const int sig = platform_stop_signal();
+    return sig != 0 ? 128 + sig : 0;
 }

@@ -33,10 +33,11 @@ struct PackedTrailer {
 };
 PackedTrailer read_trailer(const char* path);
 
-// Reads the image from byte `start` + 8819 of `path` into the cleared `mem`. False when the
-// file cannot be opened. With an archive (`datsize` not 0) `exebin` names `self`, the
-// run-time's own file.
-bool load_image(const char* path, const char* self, int32_t exesize, int32_t datsize);
+// Reads the image from byte `start` + 8819 of `path` into the cleared `mem`. Only a regular
+// file is read. With an archive (`datsize` not 0) `exebin` names `self`, the run-time's own
+// file.
+enum class LoadResult { loaded, not_found, not_a_file };
+LoadResult load_image(const char* path, const char* self, int32_t exesize, int32_t datsize);
 
 // Checks the header and computes the layout values; prints the refusal and returns false
 // for an image the run-time cannot run.

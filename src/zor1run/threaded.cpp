@@ -29,6 +29,7 @@
 #include "exec_helpers.h"
 #include "functions.h"
 #include "inter.h"
+#include "rerun.h"
 #include "scheduler.h"
 #include "turn_order.h"
 #include "zordll.h"
@@ -322,6 +323,17 @@ void run_slice_threaded() {
     } while (0)
 #define SYNC() (ip = ipl, sp = spl)
 #define RELOAD() (ipl = ip, spl = sp)
+    // A fused handler that jumps spends one unit of the jump budget; when that would end the
+    // budget, the plain handlers run the sequence and spend it where they do.
+#ifdef ZOR_UNCHECKED
+#define SPEND() ((void)0)
+#else
+#define SPEND()                                                                                    \
+    do {                                                                                           \
+        GUARD(jump_budget > 0);                                                                    \
+        jump_budget--;                                                                             \
+    } while (0)
+#endif
 #define WROTE(a)                                                                                   \
     do {                                                                                           \
         if (__builtin_expect(decoded(a), 0)) touch(a);                                             \
@@ -417,6 +429,7 @@ t_decode : {
     f_##name : {                                                                                   \
         int64_t a1 = LOCAL_ADDR(d->a);                                                             \
         GUARD(spl + 2 < pila_max && a1 < imem_max);                                                \
+        SPEND();                                                                                   \
         int32_t y = d->b, r = binop<op::o>(m[a1], y);                                              \
         p[spl + 2] = y;                                                                            \
         p[spl + 1] = r;                                                                            \
@@ -433,6 +446,7 @@ t_decode : {
 #define F_GKJ(name, o)                                                                             \
     f_##name : {                                                                                   \
         GUARD(spl + 2 < pila_max);                                                                 \
+        SPEND();                                                                                   \
         int32_t y = d->b, r = binop<op::o>(m[d->a], y);                                            \
         p[spl + 2] = y;                                                                            \
         p[spl + 1] = r;                                                                            \
@@ -449,6 +463,7 @@ t_decode : {
 #define F_KJ(name, o)                                                                              \
     f_##name : {                                                                                   \
         GUARD(spl >= 0 && spl + 1 < pila_max);                                                     \
+        SPEND();                                                                                   \
         int32_t y = d->a, r = binop<op::o>(p[spl], y);                                             \
         p[spl + 1] = y;                                                                            \
         p[spl] = r;                                                                                \
@@ -466,6 +481,7 @@ t_decode : {
 #define F_J(name, o)                                                                               \
     f_##name : {                                                                                   \
         GUARD(spl >= 1);                                                                           \
+        SPEND();                                                                                   \
         int32_t r = binop<op::o>(p[spl - 1], p[spl]);                                              \
         p[spl - 1] = r;                                                                            \
         spl -= 2;                                                                                  \
@@ -622,10 +638,12 @@ t_decode : {
         NEXT();
     }
     f_jmp:
+        SPEND();
         ipl = d->a;
         NEXT();
     f_jpf:
         GUARD(spl >= 0);
+        SPEND();
         ipl = p[spl--] & 1 ? ipl + 1 : d->a;
         NEXT();
     }

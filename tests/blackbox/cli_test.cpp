@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -61,7 +70,7 @@ TEST(Cli, OptionsAndUsage) {
         {"frames not a number", {"--frames", "ten", "x"}, 2, "--frames needs"},
         {"scale out of range", {"--scale", "9", "x"}, 2, "--scale needs a number from 1 to 8"},
         {"dump folder missing", {"--dump-frames"}, 2, "--dump-frames needs a folder"},
-        {"no game", {"--headless"}, 1, "No game to run"},
+        {"no game", {"--headless"}, 2, "No game to run"},
         {"missing game file", {"--headless", "nothere.zx"}, 1, "Error: FILE NOT FOUND."},
     };
     for (const Case& c : cases) {
@@ -79,6 +88,87 @@ TEST(Cli, OptionsAndUsage) {
               std::string::npos);
     RunResult missing = run_program({runtime, "--headless", "nothere.zx"});
     EXPECT_TRUE(ends_with(missing.out, "Error: FILE NOT FOUND.")) << missing.out;
+}
+
+// Only a regular file is read as a game: a folder is not one, and a FIFO would wait for a
+// writer for ever.
+TEST(Cli, GameMustBeARegularFile) {
+    TempDir dir;
+    mkdir(dir.file("folder").c_str(), 0755);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    // Should the open wait on the FIFO, a writer comes along, so the case fails instead of
+    // hanging the suite.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            int fd = open(dir.file("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    struct Case {
+        const char* name;
+        std::string game;
+        const char* tail;
+    } cases[] = {
+        {"a folder", "folder", "Error: folder is not a file."},
+        {"a FIFO", "fifo", "Error: fifo is not a file."},
+        {"a device", "/dev/null", "Error: /dev/null is not a file."},
+        {"a regular file that is not a game", "notgame", "Needs a ZOR32RUN executable to load."},
+    };
+    zortest::write_file(dir.file("notgame"), std::string(9000, 'x'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run_program({runtime, "--headless", c.game}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(ends_with(r.out, c.tail)) << r.out;
+    }
+    done = true;
+    writer.join();
+}
+
+// The frames folder is made and tried before the game starts: a folder that cannot take
+// the frames is a bad command line, not a run that silently writes nothing.
+TEST(Cli, DumpFramesFolderMustBeWritable) {
+    TempDir dir;
+    zortest::write_file(dir.file("plainfile"), "x");
+    mkdir(dir.file("readonly").c_str(), 0555);
+    const bool root_writes_anyway = access(dir.file("readonly").c_str(), W_OK) == 0;
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool skip;
+    } cases[] = {
+        {"a path under a file", dir.file("plainfile/frames"), false},
+        {"a read-only folder", dir.file("readonly"), root_writes_anyway},
+        {"a folder of the kernel", "/proc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skip) continue;
+        RunResult r = run_game(dir, image_bytes(exits_with_7), {"--dump-frames", c.folder});
+        EXPECT_EQ(r.status, 2);
+        // One line, and nothing of the game's start-up.
+        EXPECT_EQ(
+            r.out.rfind("zor32run: --dump-frames: cannot write frames in " + c.folder + ": ", 0),
+            0u)
+            << r.out;
+        EXPECT_TRUE(ends_with(r.out, "\n")) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+    // A new nested folder is made and gets the frames, and nothing else.
+    const std::string nested = dir.file("a/b/frames");
+    RunResult r = run_game(dir, image_bytes("main:\n lfrm 0\n lfrm 0\n call exit 0\n"),
+                           {"--dump-frames", nested});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(nested))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame00000.bmp", "frame00001.bmp"}));
 }
 
 TEST(Cli, StartupLinesAndTheGamesExitStatus) {
@@ -132,6 +222,46 @@ TEST(Cli, ImpossibleLayoutIsRefusedNotRun) {
         RunResult r = run_game(dir, patched_image(exits_with_7, c.word, c.value));
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(ends_with(r.out, "Needs a ZOR32RUN executable to load.")) << r.out;
+    }
+}
+
+// The template's public words are copied to the root block and the main process at the end
+// of the image; a header that makes the template reach past that end would overlap the
+// copies. The family example's template ends exactly where the image ends.
+TEST(Cli, TemplateMustEndWithinTheImage) {
+    const std::string source = zortest::read_file(ZOR_SOURCE_DIR "/examples/family.zasm");
+    ASSERT_FALSE(source.empty());
+    const std::vector<int32_t> words = zortest::assemble_or_fail(source);
+    // Template, then text area, then the root block at the first odd address after them.
+    const int32_t end = words[hdr_itxt] + words[hdr_txt_len];
+    ASSERT_EQ(words[hdr_iloc] + words[hdr_pub_len], end);
+    ASSERT_EQ(end & 1, 1);
+    struct Case {
+        const char* name;
+        int32_t more_public, more_text;
+        bool runs;
+    } cases[] = {
+        {"as assembled", 0, 0, true},
+        {"one public word more reaches into the root block", 1, 0, false},
+        {"a longer text area makes room for it", 1, 1, true},
+        {"three public words more with room for two", 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> w = words;
+        w[hdr_pub_len] += c.more_public;
+        w[hdr_txt_len] += c.more_text;
+        w.resize(size_t(w[hdr_itxt] + w[hdr_txt_len]), 0);
+        std::vector<uint8_t> b = zorasm::image_file_bytes(w);
+        TempDir dir;
+        RunResult r = run_game(dir, std::string(b.begin(), b.end()), {"--frames", "5"});
+        if (c.runs) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out.find("Needs a ZOR32RUN"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(ends_with(r.out, "Needs a ZOR32RUN executable to load.")) << r.out;
+        }
     }
 }
 
@@ -248,7 +378,7 @@ TEST(Cli, PackedTrailerWithoutAGameNeedsTheArgument) {
     TempDir dir;
     const std::string exe = packed(image_bytes(exits_with_7), "", 0);
     RunResult alone = run_packed(dir, exe, {"--headless"});
-    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.status, 2);
     EXPECT_NE(alone.out.find("No game to run"), std::string::npos);
     zortest::write_file(dir.file("other.zx"), image_bytes("main:\n call exit 3\n"));
     RunResult named =

@@ -2,13 +2,18 @@
 #include "framedump.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 #include "inter.h"
 #include "palette.h"
 
 std::string dump_dir;
 int dump_count = 0;
+bool dump_failed = false;
 
 namespace {
 
@@ -74,8 +79,28 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void dump_frame(const uint8_t* buffer) {
+    if (dump_failed) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame%05d.bmp", dump_count++);
-    // A frame that cannot be written is skipped, as a recorded frame is.
-    write_file(dump_dir + name, bmp_8bit_rgb(buffer, vga_an, vga_al, shown_palette));
+    // A script that collects the frames must not pass with frames missing.
+    errno = 0;
+    if (!write_file(dump_dir + name, bmp_8bit_rgb(buffer, vga_an, vga_al, shown_palette))) {
+        std::fprintf(stderr, "zor32run: cannot write the frame file %s%s: %s\n", dump_dir.c_str(),
+                     name, errno != 0 ? std::strerror(errno) : "write failed");
+        dump_failed = true;
+    }
+}
+
+std::string prepare_dump_folder(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(dir, ec)) return "not a folder";
+    std::string probe = dir + "/.zor32run-XXXXXX";
+    errno = 0;
+    int fd = mkstemp(probe.data());
+    if (fd < 0) return errno != 0 ? std::strerror(errno) : "cannot create a file";
+    close(fd);
+    unlink(probe.c_str());
+    return "";
 }

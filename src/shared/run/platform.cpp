@@ -2,14 +2,42 @@
 #include "console.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
 
 uint32_t (*ticks_source)() = nullptr;
 
 namespace {
 SDL_Joystick* zorjoy = nullptr;
+
+volatile sig_atomic_t stop_signal = 0;
+bool terminal_saved = false;
+termios terminal_state;
+
+// Runs inside a signal handler: only what is safe there, then SDL_Quit (which puts the
+// screen mode back, as the media library's own crash handler does) and _exit.
+void stop_now(int sig) {
+    static const char line[] = "\nzor32run: stopped (the game did not reach its next frame)\n";
+    if (write(2, line, sizeof line - 1) < 0) {}
+    if (terminal_saved) tcsetattr(0, TCSANOW, &terminal_state);
+    SDL_Quit();
+    _exit(128 + sig);
 }
+
+void on_stop_request(int sig) {
+    if (stop_signal == 0) {
+        stop_signal = sig;
+        alarm(1);  // the deadline for the next frame boundary
+        return;
+    }
+    stop_now(stop_signal);
+}
+
+void on_deadline(int) { stop_now(stop_signal); }
+}  // namespace
 
 void platform_init() {
     setenv("SDL_VIDEO_WINDOW_POS", "center", 1);
@@ -33,3 +61,18 @@ uint32_t platform_ticks() { return ticks_source ? ticks_source() : SDL_GetTicks(
 void platform_sleep(int ms) {
     if (ms > 0) SDL_Delay(uint32_t(ms));
 }
+
+void platform_catch_stop_signals() {
+    if (isatty(0) && tcgetattr(0, &terminal_state) == 0) terminal_saved = true;
+    struct sigaction sa = {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop_request;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sa.sa_handler = on_deadline;
+    sigaction(SIGALRM, &sa, nullptr);
+}
+
+int platform_stop_signal() { return stop_signal; }
+
+void platform_stop_deadline_off() { alarm(0); }

@@ -109,11 +109,7 @@ void svmode() {
     if (!mode_set_once) {
         mode_set_once = true;
         if (options.fullscreen) fsmode = 1;
-        dump_dir = options.dump_dir;
-        if (!dump_dir.empty()) {
-            std::error_code ignored;  // a folder that cannot be made skips every frame
-            std::filesystem::create_directories(dump_dir, ignored);
-        }
+        dump_dir = options.dump_dir;  // made and checked by the start-up
         if (!options.no_splash && (splash_on_dummy || !headless_driver())) {
             splashtime = 5000;
             oldticks = platform_ticks();
@@ -139,6 +135,15 @@ void svmode() {
     progress("Set mode: %d,%d\n", vga->w, vga->h);
     SDL_WM_SetCaption("ZORDX 3.01", "");
     if (splashtime > 0) madewith();
+}
+
+void reset_video() {
+    mode_set_once = false;
+    fsmode = 0;
+    splashtime = 0;
+    oldticks = 0;
+    recording = 0;
+    framecount = 0;
 }
 
 void rvmode() {

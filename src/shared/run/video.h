@@ -23,6 +23,7 @@ void madewith();           // draws the splash
 void volcado(uint8_t* p);  // hot keys, recording, frame dump, presentation of p
 void volcadosdl(uint8_t* p);  // copies p to the window
 int window_scale();           // the window's pixels per screen pixel (--scale)
+void reset_video();           // the state above as before the first mode (the window stays)
 
 // Shows an error report in the window for a player who started the game without a
 // terminal: the report in the system font on a plain background until a key is pressed,
