@@ -26,9 +26,11 @@
 #include "regions.h"
 #include "resources.h"
 #include "scheduler.h"
+#include "sound.h"
 #include "sprites.h"
 #include "startup.h"
 #include "texts.h"
+#include "topflc.h"
 #include "video.h"
 #include "zordll.h"
 
@@ -79,6 +81,9 @@ void free_loaded_files() {
 void reset_runtime() {
     // Loaded files first: their unload routines still look at the planes.
     free_loaded_files();
+    EndFli();  // an animation still open, with its file
+    for (int code = 0; code < 128; code++)
+        UnloadSound(code);  // halts its channels too; codes never loaded are ignored
     std::memset(iscroll, 0, sizeof iscroll);
     std::memset(im7, 0, sizeof im7);
     snum = 0;
