@@ -75,7 +75,7 @@ async function saveCanvas(page, file) {
 
 function samePixels(png, bmp) {
   try {
-    execFileSync('python3', [path.join(here, 'same_pixels.py'), png, bmp], { stdio: 'pipe' });
+    execFileSync('/usr/bin/python3', [path.join(here, 'same_pixels.py'), png, bmp], { stdio: 'pipe' });
     return null;
   } catch (err) {
     return String(err.stdout) + String(err.stderr);
