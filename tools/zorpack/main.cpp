@@ -27,8 +27,8 @@ constexpr const char* usage =
     "Without DATA_FOLDER the game reads its data from loose files or \"data.zor\".\n"
     "With --web, makes the folder OUTDIR a web site that plays the game in a browser:\n"
     "index.html, zor32run.js, zor32run.wasm, the game (game.zx) and the archive of\n"
-    "DATA_FOLDER (data.zor). The web run-time is looked up in $ZOR32RUN_WEB, then in\n"
-    "../build-web and ../share/zor32run/web beside zorpack itself.\n";
+    "DATA_FOLDER (data.zor). The web run-time is looked up in $ZOR32RUN_WEB when set,\n"
+    "else in ../build-web and ../share/zor32run/web beside zorpack itself.\n";
 
 // The files of the web run-time that every site gets a copy of.
 constexpr const char* web_files[] = {"index.html", "zor32run.js", "zor32run.wasm"};
@@ -95,17 +95,21 @@ bool write_all(const std::string& path, const Bytes& data) {
     return std::fclose(f) == 0 && written;
 }
 
-// The folder holding the web run-time: $ZOR32RUN_WEB, else beside this program in a
-// build tree (../build-web) or an installation (../share/zor32run/web).
+// The folder holding the web run-time: $ZOR32RUN_WEB when set, else beside this program in
+// a build tree (../build-web) or an installation (../share/zor32run/web). Empty when none
+// holds all of its files.
 fs::path web_runtime_folder(const char* argv0) {
     std::vector<fs::path> candidates;
-    if (const char* env = std::getenv("ZOR32RUN_WEB"); env && *env) candidates.emplace_back(env);
     std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(argv0, ec);
-    const fs::path bin = self.parent_path();
-    candidates.push_back(bin.parent_path() / "build-web");
-    candidates.push_back(bin.parent_path() / "share" / "zor32run" / "web");
+    if (const char* env = std::getenv("ZOR32RUN_WEB"); env && *env) {
+        candidates.emplace_back(env);  // named by the user: the only place looked at
+    } else {
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) self = fs::absolute(argv0, ec);
+        const fs::path bin = self.parent_path();
+        candidates.push_back(bin.parent_path() / "build-web");
+        candidates.push_back(bin.parent_path() / "share" / "zor32run" / "web");
+    }
     for (const fs::path& folder : candidates) {
         bool complete = true;
         for (const char* name : web_files)
