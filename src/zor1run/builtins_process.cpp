@@ -15,6 +15,7 @@
 #include "planes.h"
 #include "random.h"
 #include "scheduler.h"
+#include "turn_order.h"
 #include "zordll.h"
 
 namespace {
@@ -77,6 +78,7 @@ void signal_tree_bounded(int32_t p, int32_t s, int64_t& budget) {
     do {
         if (--budget < 0) return;
         local(p, _Status) = s;
+        turn_touch_block(p);
         const int32_t son = local(p, _Son);
         if (son != 0) signal_tree_bounded(son, s, budget);
         p = local(p, _BigBro);
@@ -90,9 +92,11 @@ int64_t block_count() { return int64_t(id_end - id_init) / iloc_len + 2; }
 void apply_signal(int32_t p, int32_t s) {
     if (s < 100) {
         local(p, _Status) = wrap_add(s, 1);
+        turn_touch_block(p);
         return;
     }
     local(p, _Status) = s - 99;
+    turn_touch_block(p);
     const int32_t son = local(p, _Son);
     if (son != 0) signal_tree(son, s - 99);
 }

@@ -17,6 +17,7 @@
 #include "functions.h"
 #include "inter.h"
 #include "scheduler.h"
+#include "turn_order.h"
 #include "zordll.h"
 
 int32_t pila[pila_max];
@@ -133,6 +134,7 @@ void run_slice() {
         int32_t v = m[a], t = T;                                                                   \
         (void)t;                                                                                   \
         m[a] = (expr);                                                                             \
+        turn_store(a);                                                                             \
         N = m[a];                                                                                  \
         spl--;                                                                                     \
     }
@@ -177,6 +179,7 @@ dispatch:
         int32_t a = N;
         ADDR(a);
         m[a] = T;
+        turn_store(a);
         N = T;
         spl--;
         NEXT();
@@ -236,10 +239,13 @@ dispatch:
         }
         NEXT();
     }
-    CASE(lfun)
-    SYNC();
-    function();
-    RELOAD();
+    CASE(lfun) {
+        const int32_t code = m[ipl];
+        SYNC();
+        function();
+        RELOAD();
+        turn_after_builtin(code);
+    }
     NEXT();
     CASE(lcal) {
         int32_t k = m[ipl];
@@ -262,6 +268,7 @@ dispatch:
         m[slot + _Id] = slot;
         m[slot + _Status] = status_alive;
         link_child(slot, id2);
+        turn_created(slot);
         id = slot;
         NEXT();
     }
@@ -279,6 +286,7 @@ dispatch:
         int32_t& param = local(id, _Param);
         ZCHECK(uint32_t(param) < uint32_t(pila_max), out_of_range);
         m[a] = p[param];
+        turn_store(a);
         param++;
         NEXT();
     }
@@ -295,6 +303,7 @@ dispatch:
             int64_t dst = int64_t(id) + inicio_privadas;
             ZCHECK(mem_block_ok(dst, count), out_of_range);
             std::memmove(&m[dst], &m[ipl + 1], size_t(count) * sizeof(int32_t));
+            turn_stored_range(dst, count);
         }
         ipl = k;
         NEXT();
@@ -331,6 +340,7 @@ dispatch:
         int32_t a = T;
         ADDR(a);
         T = m[a] = wrap_add(m[a], 1);
+        turn_store(a);
         NEXT();
     }
     CASE(lpti) {
@@ -339,6 +349,7 @@ dispatch:
         ADDR(a);
         T = m[a];
         m[a] = wrap_add(m[a], 1);
+        turn_store(a);
         NEXT();
     }
     CASE(ldpt) {
@@ -346,6 +357,7 @@ dispatch:
         int32_t a = T;
         ADDR(a);
         T = m[a] = wrap_sub(m[a], 1);
+        turn_store(a);
         NEXT();
     }
     CASE(lptd) {
@@ -354,6 +366,7 @@ dispatch:
         ADDR(a);
         T = m[a];
         m[a] = wrap_sub(m[a], 1);
+        turn_store(a);
         NEXT();
     }
     CASE(lada) COMPOUND(wrap_add(v, t)) NEXT();
@@ -383,6 +396,7 @@ dispatch:
         link_child(slot, id2);
         m[slot + _SmallBro] = 0;
         m[slot + _Son] = 0;
+        turn_created(slot);
         ipl = k;
         id = id2;
         NEXT();
@@ -397,6 +411,7 @@ dispatch:
         SYNC();
         call_extern(k);
         RELOAD();
+        turn_unknown_writes();
         NEXT();
     }
     CASE(lchk) {

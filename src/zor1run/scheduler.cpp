@@ -16,8 +16,11 @@
 #include "platform.h"
 #include "sprites.h"
 #include "texts.h"
+#include "turn_order.h"
 #include "video.h"
 #include "zordll.h"
+
+void (*draw_trace)(int what) = nullptr;
 
 double ireloj = 5.5;
 double freloj = 5.5;
@@ -114,24 +117,49 @@ void mark_boxes() {
         if (t.font && t.an != 0) volcado_parcial(t.x0, t.y0, t.an, t.al);
 }
 
+// The deepest process not drawn yet, by scanning every block: the first one found wins
+// a tie. The depth list gives the same answer without the scan.
+int deepest_by_scan(int& max) {
+    int which = 0;
+    for (int i = id_start; i <= id_end; i += iloc_len) {
+        int status = mem[i + _Status];
+        if ((status == status_alive || status == status_frozen) && mem[i + _Ctype] == 0 &&
+            mem[i + _Executed] == 0 && mem[i + _Z] > max) {
+            max = mem[i + _Z];
+            which = i;
+        }
+    }
+    return which;
+}
+
 // Draws everything back to front: the deepest object first; on equal depth the pointer,
 // then texts, scroll planes, mode 7 planes and processes, in that order.
 void draw_by_depth() {
     enum Kind { none, process, mode7, scrollp, texts, pointer };
     bool texts_drawn = false, pointer_drawn = false;
+    // Plug-in hooks could change blocks while drawing: then every pick scans.
+    bool listed = turn_order_usable() && !putsprite && !post_process_scroll && !post_process_m7;
+    if (listed) depth_order_build();
     for (;;) {
         int max = INT_MIN;
         Kind kind = none;
         int which = 0;
-        for (int i = id_start; i <= id_end; i += iloc_len) {
-            int status = mem[i + _Status];
-            if ((status == status_alive || status == status_frozen) && mem[i + _Ctype] == 0 &&
-                mem[i + _Executed] == 0 && mem[i + _Z] > max) {
-                max = mem[i + _Z];
+        if (listed) {
+            int slot = 0, z = 0;
+            const int found = depth_order_head(slot, z);
+            if (found == 1) {
+                max = z;
                 kind = process;
-                which = i;
+                which = slot;
+            } else if (found < 0) {
+                listed = false;
             }
         }
+        if (!listed) {
+            which = deepest_by_scan(max);
+            if (which != 0) kind = process;
+        }
+        if (draw_trace) draw_trace(kind == process ? which : -int(kind));
         for (int n = 0; n < 10; n++)
             if (im7[n].on && !im7[n].painted && m7[n].z >= max) {
                 max = m7[n].z;
@@ -187,6 +215,7 @@ void draw_by_depth() {
             ide = which;
             pinta_sprite();
             mem[which + _Executed] = 1;
+            if (listed) depth_order_pop();
             break;
         }
     }
@@ -281,6 +310,7 @@ void frame_start() {
     for (int i = id_start; i <= id_end; i += iloc_len)
         mem[i + _Executed] = 0;
     id_old = id_start;
+    turn_new_frame();
 
     readmouse();
 
@@ -292,19 +322,33 @@ void frame_start() {
     note_activity(mou_check, last_mou_check, mouse_sum());
 }
 
-void exec_process() {
-    ide = 0;
+namespace {
+// The next process by scanning every block from id_old round: the first one found wins a
+// tie. The sorted turn order gives the same answer without the scan.
+int next_by_scan() {
+    int next = 0;
     int max = INT_MIN;
     int i = id_old;
     do {
         if (mem[i + _Status] == status_alive && mem[i + _Executed] == 0 &&
             mem[i + _Priority] > max) {
-            ide = i;
+            next = i;
             max = mem[i + _Priority];
         }
         i += iloc_len;
         if (i > id_end) i = id_start;
     } while (i != id_old);
+    return next;
+}
+}  // namespace
+
+void exec_process() {
+    if (turn_order_usable()) {
+        ide = turn_next();
+    } else {
+        ide = next_by_scan();
+        turn_unknown_writes();  // nothing was noted meanwhile: sort again when usable
+    }
 
     if (ide != 0) {
         if (mem[ide + _Frame] >= 100) {

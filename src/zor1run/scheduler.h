@@ -16,6 +16,11 @@ extern int old_dump_type, old_restore_type;
 extern int ss_status, ss_time, ss_time_counter, ss_exit;
 extern int key_check, mou_check, joy_check, last_key_check, last_mou_check, last_joy_check;
 
+// Called for every object the depth pass draws, in order: a process by its block, other
+// objects by minus their kind (2 mode 7 plane, 3 scroll plane, 4 texts, 5 pointer). Null
+// by default; tests observe the drawing order through it.
+extern void (*draw_trace)(int what);
+
 void frame_start();
 void exec_process();  // chooses and runs one process; ide = 0 when none was chosen
 void frame_end();
