@@ -88,6 +88,11 @@ std::string cp850_to_utf8(const char* text, size_t length) {
 
 void console_init() {
     converting = false;
+#ifdef __EMSCRIPTEN__
+    // A web page shows the messages; there is no terminal to convert for.
+    (void)converted_write;
+    (void)utf8_locale;
+#else
     if (!isatty(STDOUT_FILENO) || !utf8_locale()) return;
     cookie_io_functions_t io = {};
     io.write = converted_write;
@@ -98,6 +103,7 @@ void console_init() {
     setvbuf(converted, nullptr, _IOLBF, BUFSIZ);
     stdout = converted;
     converting = true;
+#endif
 }
 
 bool console_converts() { return converting; }

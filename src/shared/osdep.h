@@ -29,9 +29,16 @@ struct find_t {
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 // Copies `path` into `out` unchanged (relative parts are not resolved); returns `out`.
 char* _fullpath(char* out, const char* path, int size);
-// In-place case conversion of ASCII letters; the result is the terminating zero.
+// In-place case conversion of ASCII letters; the result is the terminating zero. The web
+// toolchain's C library declares both with C linkage: ours take their place there.
+#ifdef __EMSCRIPTEN__
+extern "C" {
+#endif
 char* strupr(char* s);
 char* strlwr(char* s);
+#ifdef __EMSCRIPTEN__
+}
+#endif
 // Writes `value` in decimal into `buf` (at most radix digits, a sign and a zero).
 char* itoa(int value, char* buf, int radix);
 // Searches the current directory for entries matching `mask` (case-insensitive for plain

@@ -167,8 +167,15 @@ void* zordlsym(void* handle, const char* name) {
 
 // Decided: past 128 libraries or 1024 language functions a load is refused as if the
 // library were not there (dll_error stays clear); so is every load under --no-plugins.
+// A web browser runs no native libraries: there every load is refused as a missing library
+// (limp stops with fatal error 4) and the start-up scan finds nothing.
 void* ZOR_LoadDll(const char* name) {
-    if (no_plugins || !name || nExternDirs >= max_externs) {
+#ifdef __EMSCRIPTEN__
+    constexpr bool web = true;
+#else
+    constexpr bool web = false;
+#endif
+    if (web || no_plugins || !name || nExternDirs >= max_externs) {
         dll_error = nullptr;  // as after a search that found nothing; no library is opened
         return nullptr;
     }
@@ -252,6 +259,7 @@ void ZOR_export_runtime() {
 void LookForAutoLoadDlls() {
     COM_export = CNT_export;
     nDLL = 0;
+#ifndef __EMSCRIPTEN__
     if (!no_plugins) {
         const std::string mask = std::string("*") + dll_ext;
         find_t found;
@@ -267,6 +275,7 @@ void LookForAutoLoadDlls() {
                 close_library(handle);
         }
     }
+#endif
     COM_export = CMP_export;
 }
 

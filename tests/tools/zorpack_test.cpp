@@ -126,4 +126,69 @@ TEST(Zorpack, BadCommandLines) {
     EXPECT_EQ(run(std::string(ZORPACK_BIN) + " game.zor game.zor notafolder out").status, 1);
 }
 
+// zorpack --web: a folder that a web server serves as it is. A stand-in web run-time (three
+// small files) is found through ZOR32RUN_WEB.
+std::string web_pack(const std::string& args) {
+    return "ZOR32RUN_WEB=runtime " + std::string(ZORPACK_BIN) + " --web " + args;
+}
+
+void make_web_runtime() {
+    fs::create_directories("runtime");
+    write_file("runtime/index.html", Bytes{'<', 'p', '>'});
+    write_file("runtime/zor32run.js", Bytes{'j', 's'});
+    write_file("runtime/zor32run.wasm", Bytes{0, 'a', 's', 'm'});
+}
+
+TEST(ZorpackWeb, WritesTheSiteWithTheGameAndItsArchive) {
+    TempDir dir;
+    make_web_runtime();
+    write_file("game.zor", game_file());
+    fs::create_directories("data/fpg");
+    write_file("data/fpg/hero.fpg", fpg_file(palette(), {graphic(1, 2, 2)}));
+    write_file("data/hero.map", map_file(palette(), graphic(0, 3, 3)));
+    const Outcome pack = run(web_pack("game.zor data site"));
+    ASSERT_EQ(pack.status, 0) << pack.out;
+    EXPECT_EQ(read_file("site/game.zx"), game_file());
+    for (const char* name : {"index.html", "zor32run.js", "zor32run.wasm"})
+        EXPECT_EQ(read_file(std::string("site/") + name), read_file(std::string("runtime/") + name))
+            << name;
+    // Info-ZIP reads the archive, with the data folder's layout.
+    const Outcome list = run("unzip -Z1 site/data.zor");
+    EXPECT_EQ(list.status, 0) << list.out;
+    EXPECT_NE(list.out.find("fpg/hero.fpg"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("hero.map"), std::string::npos) << list.out;
+
+    // Packed again without a data folder, the earlier archive is not left behind.
+    ASSERT_EQ(run(web_pack("game.zor site")).status, 0);
+    EXPECT_TRUE(fs::exists("site/game.zx"));
+    EXPECT_FALSE(fs::exists("site/data.zor"));
+}
+
+TEST(ZorpackWeb, RefusesWhatItCannotPack) {
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no output folder", web_pack("game.zor"), 2, "Usage: zorpack"},
+        {"a missing game", web_pack("nothere.zor site"), 1, "cannot read the game"},
+        {"a data folder that is a file", web_pack("game.zor game.zor site"), 1, "is not a folder"},
+        {"no web run-time",
+         "ZOR32RUN_WEB=empty " + std::string(ZORPACK_BIN) + " --web game.zor site", 1,
+         "web run-time is not built"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        make_web_runtime();
+        fs::create_directories("empty");
+        write_file("game.zor", game_file());
+        const Outcome out = run(c.command);
+        EXPECT_EQ(out.status, c.status) << c.what << ": " << out.out;
+        EXPECT_NE(out.out.find(c.says), std::string::npos) << c.what << ": " << out.out;
+        EXPECT_FALSE(fs::exists("site/game.zx")) << c.what;
+    }
+}
+
 }  // namespace

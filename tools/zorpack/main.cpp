@@ -21,9 +21,17 @@ namespace {
 
 constexpr const char* usage =
     "Usage: zorpack RUNTIME GAME [DATA_FOLDER] OUTPUT\n"
+    "       zorpack --web GAME [DATA_FOLDER] OUTDIR\n"
     "Makes OUTPUT: the run-time RUNTIME with the compiled game GAME and a zip archive of\n"
     "every file under DATA_FOLDER (folders kept, names as they are) appended to it.\n"
-    "Without DATA_FOLDER the game reads its data from loose files or \"data.zor\".\n";
+    "Without DATA_FOLDER the game reads its data from loose files or \"data.zor\".\n"
+    "With --web, makes the folder OUTDIR a web site that plays the game in a browser:\n"
+    "index.html, zor32run.js, zor32run.wasm, the game (game.zx) and the archive of\n"
+    "DATA_FOLDER (data.zor). The web run-time is looked up in $ZOR32RUN_WEB when set,\n"
+    "else in ../build-web and ../share/zor32run/web beside zorpack itself.\n";
+
+// The files of the web run-time that every site gets a copy of.
+constexpr const char* web_files[] = {"index.html", "zor32run.js", "zor32run.wasm"};
 
 bool read_all(const std::string& path, Bytes& out) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -80,9 +88,100 @@ bool make_archive(const fs::path& folder, const std::string& zip_path) {
     return ok;
 }
 
+bool write_all(const std::string& path, const Bytes& data) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// The folder holding the web run-time: $ZOR32RUN_WEB when set, else beside this program in
+// a build tree (../build-web) or an installation (../share/zor32run/web). Empty when none
+// holds all of its files.
+fs::path web_runtime_folder(const char* argv0) {
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    if (const char* env = std::getenv("ZOR32RUN_WEB"); env && *env) {
+        candidates.emplace_back(env);  // named by the user: the only place looked at
+    } else {
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) self = fs::absolute(argv0, ec);
+        const fs::path bin = self.parent_path();
+        candidates.push_back(bin.parent_path() / "build-web");
+        candidates.push_back(bin.parent_path() / "share" / "zor32run" / "web");
+    }
+    for (const fs::path& folder : candidates) {
+        bool complete = true;
+        for (const char* name : web_files)
+            complete = complete && fs::is_regular_file(folder / name, ec);
+        if (complete) return folder;
+    }
+    return {};
+}
+
+int pack_web(int argc, char** argv) {
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    const std::string game = argv[2];
+    const fs::path outdir = argv[argc - 1];
+    const fs::path runtime = web_runtime_folder(argv[0]);
+    if (runtime.empty()) {
+        std::fprintf(stderr, "zorpack: the web run-time is not built (scripts/build-web), or set "
+                             "ZOR32RUN_WEB to its folder\n");
+        return 1;
+    }
+    Bytes image;
+    if (!read_all(game, image) || image.empty()) {
+        std::fprintf(stderr, "zorpack: cannot read the game %s\n", game.c_str());
+        return 1;
+    }
+    if (argc == 5 && !fs::is_directory(argv[3])) {
+        std::fprintf(stderr, "zorpack: %s is not a folder\n", argv[3]);
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(outdir, ec);
+    if (!fs::is_directory(outdir)) {
+        std::fprintf(stderr, "zorpack: cannot make the folder %s\n", outdir.c_str());
+        return 1;
+    }
+    for (const char* name : web_files) {
+        fs::copy_file(runtime / name, outdir / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "zorpack: cannot copy %s into %s: %s\n", name, outdir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
+    if (!write_all((outdir / "game.zx").string(), image)) {
+        std::fprintf(stderr, "zorpack: cannot write %s\n", (outdir / "game.zx").c_str());
+        return 1;
+    }
+    // Without a data folder an archive left from an earlier packing would be served as
+    // this game's data: it goes.
+    const fs::path archive = outdir / "data.zor";
+    fs::remove(archive, ec);
+    if (argc == 5) {
+        const std::string tmp = archive.string() + ".tmp";
+        const bool ok = make_archive(argv[3], tmp);
+        if (!ok || (fs::rename(tmp, archive, ec), ec)) {
+            std::remove(tmp.c_str());
+            std::fprintf(stderr, "zorpack: cannot make the archive of %s\n", argv[3]);
+            return 1;
+        }
+    }
+    std::printf("zorpack: %s: a web site with game.zx (%zu bytes)%s; serve the folder and open "
+                "index.html\n",
+                outdir.c_str(), image.size(), argc == 5 ? " and data.zor" : "");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "--web")) return pack_web(argc, argv);
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("%s", usage);
         return 0;

@@ -2,7 +2,9 @@
 // constants), so the table is built and tested without a display.
 #include "keymap.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL_keysym.h>
+#endif
 #include <cstring>
 
 uint8_t sdl2key[sdl2key_size];
@@ -15,6 +17,30 @@ struct KeyRange {
     uint8_t code;      // scan code of the first; the others follow
 };
 
+#ifdef __EMSCRIPTEN__
+// In a web browser the key symbols are the browser's: characters keep their SDL 1.2
+// numbers, the browser's own codes of punctuation keys are used as they come, and other
+// keys are 1024 plus their USB usage number. The codes given are the desktop's.
+constexpr int usb(int usage) { return 1024 + usage; }
+constexpr KeyRange key_map[] = {
+    {27, 1, 1},        {'1', 9, 2},       {'0', 1, 11},      {'-', 1, 12},     {189, 1, 12},
+    {'+', 1, 13},      {'=', 1, 13},      {187, 1, 13},      {8, 1, 14},       {9, 1, 15},
+    {'q', 1, 16},      {'w', 1, 17},      {'e', 1, 18},      {'r', 1, 19},     {'t', 1, 20},
+    {'y', 1, 21},      {'u', 1, 22},      {'i', 1, 23},      {'o', 1, 24},     {'p', 1, 25},
+    {'[', 1, 26},      {']', 1, 27},      {13, 1, 28},       {usb(88), 1, 28}, {usb(224), 1, 29},
+    {usb(228), 1, 29}, {'a', 1, 30},      {'s', 1, 31},      {'d', 1, 32},     {'f', 1, 33},
+    {'g', 1, 34},      {'h', 1, 35},      {'j', 1, 36},      {'k', 1, 37},     {'l', 1, 38},
+    {';', 1, 39},      {186, 1, 39},      {'\'', 1, 40},     {'`', 1, 41},     {usb(225), 1, 42},
+    {'\\', 1, 43},     {'z', 1, 44},      {'x', 1, 45},      {'c', 1, 46},     {'v', 1, 47},
+    {'b', 1, 48},      {'n', 1, 49},      {'m', 1, 50},      {',', 1, 51},     {'.', 1, 52},
+    {'/', 1, 53},      {usb(84), 1, 53},  {usb(229), 1, 54}, {usb(85), 1, 55}, {316, 1, 55},
+    {usb(226), 1, 56}, {usb(230), 1, 56}, {' ', 1, 57},      {usb(57), 1, 58}, {usb(58), 10, 59},
+    {usb(83), 1, 69},  {usb(71), 1, 70},  {usb(74), 1, 71},  {usb(82), 1, 72}, {usb(75), 1, 73},
+    {usb(86), 1, 74},  {usb(80), 1, 75},  {usb(79), 1, 77},  {usb(87), 1, 78}, {usb(77), 1, 79},
+    {usb(81), 1, 80},  {usb(78), 1, 81},  {usb(73), 1, 82},  {127, 1, 83},     {usb(68), 2, 87},
+};
+static_assert(usb(230) < sdl2key_size);
+#else
 // Right-hand Control and Alt give the left-hand codes; the cursor keys give the codes of
 // the keypad cursor keys; keypad digits and the keypad full stop have no code.
 constexpr KeyRange key_map[] = {
@@ -92,6 +118,7 @@ constexpr KeyRange key_map[] = {
 };
 static_assert(SDLK_KP_DIVIDE == 267);
 static_assert(SDLK_LAST <= sdl2key_size);
+#endif
 
 }  // namespace
 

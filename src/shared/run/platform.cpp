@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 uint32_t (*ticks_source)() = nullptr;
 
@@ -16,6 +19,7 @@ SDL_Joystick* zorjoy = nullptr;
 volatile sig_atomic_t stop_signal = 0;
 bool terminal_saved = false;
 termios terminal_state;
+bool slept = false;  // since the last frame shown
 
 // Runs inside a signal handler: only what is safe there, then SDL_Quit (which puts the
 // screen mode back, as the media library's own crash handler does) and _exit.
@@ -40,7 +44,9 @@ void on_deadline(int) { stop_now(stop_signal); }
 }  // namespace
 
 void platform_init() {
+#ifndef __EMSCRIPTEN__
     setenv("SDL_VIDEO_WINDOW_POS", "center", 1);
+#endif
     std::atexit(SDL_Quit);
     SDL_Init(0xFFFF);
     if (SDL_NumJoysticks() > 0) {
@@ -59,7 +65,20 @@ void platform_init() {
 uint32_t platform_ticks() { return ticks_source ? ticks_source() : SDL_GetTicks(); }
 
 void platform_sleep(int ms) {
-    if (ms > 0) SDL_Delay(uint32_t(ms));
+    if (ms <= 0) return;
+#ifdef __EMSCRIPTEN__
+    emscripten_sleep(unsigned(ms));
+#else
+    SDL_Delay(uint32_t(ms));
+#endif
+    slept = true;
+}
+
+void platform_frame_shown() {
+#ifdef __EMSCRIPTEN__
+    if (!slept) emscripten_sleep(0);
+#endif
+    slept = false;
 }
 
 void platform_catch_stop_signals() {

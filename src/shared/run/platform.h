@@ -9,8 +9,14 @@ void platform_init();
 // Milliseconds since the media library started.
 uint32_t platform_ticks();
 
-// Sleeps about `ms` milliseconds.
+// Sleeps about `ms` milliseconds. In a web browser the sleep hands control back to the
+// page, which paints the canvas and delivers input meanwhile.
 void platform_sleep(int ms);
+
+// Called after each frame is shown. In a web browser a frame that did not sleep since the
+// previous one gives the page a turn here, so that a game that runs flat out (or a
+// fixed clock) cannot freeze the tab; elsewhere it does nothing.
+void platform_frame_shown();
 
 // A replacement clock for tests and for --fixed-clock (null = the media library's clock).
 extern uint32_t (*ticks_source)();

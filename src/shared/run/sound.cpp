@@ -190,7 +190,13 @@ int UnloadSound(int code) {
 int ZorPlaySound(int code, int volume, int speed) {
     if (code < 0 || code >= CHANNELS || !sonido[code].smp || !sonido[code].sound) return -1;
     AudioLock lock;
+#ifdef __EMSCRIPTEN__
+    // The browser's mixer has no per-channel effects: the sound plays at its own speed,
+    // once or repeating as it was loaded.
+    const int c = Mix_PlayChannel(-1, sonido[code].sound, sonido[code].loop == 1 ? -1 : 0);
+#else
     const int c = Mix_PlayChannel(-1, sonido[code].sound, -1);
+#endif
     if (c < 0) return -1;
     if (c >= CHANNELS) {  // more mixer channels than the table follows
         Mix_HaltChannel(c);
@@ -198,8 +204,10 @@ int ZorPlaySound(int code, int volume, int speed) {
     }
     channels[c] = t_channel{speed, volume, c, code, 0};
     ending[c] = false;
+#ifndef __EMSCRIPTEN__
     Mix_UnregisterAllEffects(c);
     Mix_RegisterEffect(c, freqEffect, nullptr, nullptr);
+#endif
     Mix_Volume(c, volume / 2);  // the mixer caps it at 128 and ignores a negative value
     return c;
 }
@@ -271,6 +279,8 @@ void freqEffect(int chan, void* stream, int len, void*) {
     std::memset(out + size_t(i) * size_t(fb), 0, size_t(len) - size_t(i) * size_t(fb));
     if (ended && !ending[chan]) {
         ending[chan] = true;
+#ifndef __EMSCRIPTEN__  // the effect that gets here is not installed in the browser
         Mix_ExpireChannel(chan, 1);
+#endif
     }
 }

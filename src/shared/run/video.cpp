@@ -54,7 +54,7 @@ bool headless_driver() {
 void wait_release(int key) {
     while (kbdFLAGS[key] && !alt_x) {
         tecla();
-        if (kbdFLAGS[key]) SDL_Delay(1);  // no need to spin a core while the key is held
+        if (kbdFLAGS[key]) platform_sleep(1);  // no need to spin a core while the key is held
     }
 }
 
@@ -244,6 +244,7 @@ void volcadosdl(uint8_t* p) {
     // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
     // double-buffered full screen), so an SDL_UpdateRect before it would copy it twice.
     SDL_Flip(vga);
+    platform_frame_shown();
 }
 
 namespace {
@@ -328,6 +329,6 @@ void show_error_window(const char* report) {
                 event.type == SDL_MOUSEBUTTONDOWN)
                 done = true;
         if (done) break;
-        SDL_Delay(20);
+        platform_sleep(20);
     }
 }
