@@ -46,6 +46,10 @@ class AudioLock {
 bool open_mixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) return false;
+#ifdef __EMSCRIPTEN__
+    // The browser's mixer cannot report its format; it mixes what was asked for.
+    frame_bytes = 4;
+#else
     int freq = 0, chans = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &chans) == 0 || chans < 1) {
@@ -53,6 +57,7 @@ bool open_mixer() {
         return false;
     }
     frame_bytes = ((format & 0xFF) / 8) * chans;
+#endif
     if (frame_bytes < 1) frame_bytes = 1;
     return true;
 }
@@ -102,8 +107,13 @@ Mix_Chunk* decode(const uint8_t* data, size_t length) {
 
 void InitSound() {
     if (initted) return;
+#ifdef __EMSCRIPTEN__
+    // The browser's mixer decodes what the browser does and has no decoder libraries.
+    const int flags = 0;
+#else
     const int flags = Mix_Init(MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG);
     if ((flags & 15) != 15) progress("Mix_Init error: %s\n", Mix_GetError());
+#endif
     mixer_open = open_mixer();
     if (!mixer_open) {
         std::fprintf(stderr, "Unable to initialize audio: %s\n", Mix_GetError());
