@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_runtime_init();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         InitSound();
+        // The effect is walked by hand below; the mixer's own thread stays paused so that
+        // each input is decoded and played the same way whatever the timing.
+        SDL_PauseAudio(1);
     }
     if (size > (1 << 20)) return 0;
     FuzzImage image(data, size);

@@ -73,30 +73,105 @@ bool valid_channel(int c) { return c >= 0 && c < channel_count(); }
 
 // The decoder of WAV files allocates every chunk at the size its header claims (up to
 // 4 GiB) before it finds the file too short, and takes a length it could not read in full
-// from whatever was in its variable. A RIFF file is handed to it only when its chunks, up
-// to and including the samples ("data"), lie within the bytes there are.
-bool riff_sizes_fit(const uint8_t* p, size_t len) {
-    size_t at;
-    if (len >= 12 && std::memcmp(p, "RIFF", 4) == 0)
-        at = 12;
-    else if (len >= 8 && std::memcmp(p, "WAVE", 4) == 0)
-        at = 8;
-    else
-        return true;  // not a WAV file: the other decoders
+// from whatever was in its variable. And every decoder converts what it read to the
+// mixer's format through the media library's converter, which keeps its steps in a table
+// of ten and runs past it (over the stack) for sample rates far from the mixer's or for
+// odd channel counts. So a file is handed to the decoders only when its layout and its
+// format can be read first and are within what the converter takes: for a RIFF file, its
+// chunks up to the samples ("data") lie within the bytes there are and its "fmt " chunk
+// comes first; for AIFF, Ogg and VOC files, the rates and channel counts they declare.
+constexpr uint32_t min_rate = 4000, max_rate = 192000;  // within 16 times 44100 Hz
+constexpr uint32_t max_channels = 2;
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+bool format_fits(uint64_t rate, uint32_t channels) {
+    return rate >= min_rate && rate <= max_rate && channels >= 1 && channels <= max_channels;
+}
+
+bool riff_fits(const uint8_t* p, size_t len, size_t at) {
+    bool format_seen = false;
     while (at + 8 <= len) {
-        const uint32_t n = uint32_t(p[at + 4]) | uint32_t(p[at + 5]) << 8 |
-                           uint32_t(p[at + 6]) << 16 | uint32_t(p[at + 7]) << 24;
+        const uint32_t n = le32(p + at + 4);
         if (n > len - at - 8) return false;
-        if (std::memcmp(p + at, "data", 4) == 0) return true;
+        if (std::memcmp(p + at, "fmt ", 4) == 0) {
+            if (n < 16) return false;
+            const uint32_t channels = uint32_t(p[at + 10]) | uint32_t(p[at + 11]) << 8;
+            if (!format_fits(le32(p + at + 12), channels)) return false;
+            format_seen = true;
+        }
+        if (std::memcmp(p + at, "data", 4) == 0) return format_seen;
         at += 8 + size_t(n);
     }
     return false;
 }
 
+// AIFF: the "COMM" chunk holds the channels and the rate as an 80-bit float.
+bool aiff_fits(const uint8_t* p, size_t len) {
+    size_t at = 12;
+    while (at + 8 <= len) {
+        const uint32_t n = be32(p + at + 4);
+        if (n > len - at - 8) return false;
+        if (std::memcmp(p + at, "COMM", 4) == 0) {
+            if (n < 18) return false;
+            const uint8_t* c = p + at + 8;
+            const uint32_t channels = uint32_t(c[0]) << 8 | c[1];
+            const int exponent = ((c[8] & 0x7F) << 8 | c[9]) - 16383;
+            const uint64_t mantissa = uint64_t(be32(c + 10)) << 32 | be32(c + 14);
+            if (c[8] & 0x80 || exponent < 0 || exponent > 31) return false;
+            return format_fits(mantissa >> (63 - exponent), channels);
+        }
+        at += 8 + size_t(n) + (n & 1);
+    }
+    return false;
+}
+
+// Ogg Vorbis: the first packet of the first page is the identification header.
+bool ogg_fits(const uint8_t* p, size_t len) {
+    if (len < 27) return false;
+    const size_t packet = 27 + size_t(p[26]);
+    if (packet + 16 > len || std::memcmp(p + packet, "\x01vorbis", 7) != 0) return false;
+    return format_fits(le32(p + packet + 12), p[packet + 11]);
+}
+
+// VOC: blocks of sound data declare their rates (as a time constant or in hertz).
+bool voc_fits(const uint8_t* p, size_t len) {
+    if (len < 26) return false;
+    size_t at = size_t(p[20]) | size_t(p[21]) << 8;
+    while (at < len && p[at] != 0) {
+        if (at + 4 > len) return false;
+        const uint8_t type = p[at];
+        const size_t n = size_t(p[at + 1]) | size_t(p[at + 2]) << 8 | size_t(p[at + 3]) << 16;
+        const uint8_t* b = p + at + 4;
+        if (n > len - at - 4) return false;
+        if (type == 1 && (n < 2 || !format_fits(1000000 / (256 - b[0]), 1))) return false;
+        if (type == 8 &&
+            (n < 4 ||
+             !format_fits(256000000 / (65536 - (b[0] | b[1] << 8)) / (b[3] + 1u), b[3] + 1u)))
+            return false;
+        if (type == 9 && (n < 12 || !format_fits(le32(b), b[5]))) return false;
+        at += 4 + n;
+    }
+    return true;
+}
+
+bool layout_fits(const uint8_t* p, size_t len) {
+    if (len >= 12 && std::memcmp(p, "RIFF", 4) == 0) return riff_fits(p, len, 12);
+    if (len >= 8 && std::memcmp(p, "WAVE", 4) == 0) return riff_fits(p, len, 8);
+    if (len >= 12 && std::memcmp(p, "FORM", 4) == 0) return aiff_fits(p, len);
+    if (len >= 4 && std::memcmp(p, "OggS", 4) == 0) return ogg_fits(p, len);
+    if (len >= 19 && std::memcmp(p, "Creative Voice File", 19) == 0) return voc_fits(p, len);
+    return true;  // not one of those: the other decoders, or headerless PCM
+}
+
 Mix_Chunk* decode(const uint8_t* data, size_t length) {
     if (!mixer_open || length > size_t(INT32_MAX)) return nullptr;
-    if (!riff_sizes_fit(data, length)) {
-        Mix_SetError("chunk sizes larger than the file");
+    if (!layout_fits(data, length)) {
+        Mix_SetError("a layout or a format the decoders cannot take");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));

@@ -218,6 +218,17 @@ TEST(LoadPcm, LoadsPcmWavAndOggAndRefusesWhatItCannotRead) {
     cut.resize(cut.size() - 100);
     Bytes huge(cut.begin(), cut.begin() + 64);
     put32(huge, 16, int32_t(0xB3010000u));
+    // Rates and channel counts the media library's converter cannot take (its table of
+    // steps overflows onto the stack): refused before any decoder sees them.
+    sox("-n -r 8000 -c 1 -b 16 low.wav synth 0.5 sine 440");
+    auto patched = [](Bytes b, size_t at, int32_t v) {
+        put32(b, at, v);
+        return b;
+    };
+    const Bytes wav = read_file("tone.wav"), ogg = read_file("tone.ogg");
+    const size_t ogg_rate = 27 + size_t(ogg[26]) + 12;  // in the identification header
+    Bytes six_channels = wav;
+    six_channels[22] = 6;
     struct Case {
         const char* name;
         Bytes file;
@@ -232,6 +243,11 @@ TEST(LoadPcm, LoadsPcmWavAndOggAndRefusesWhatItCannotRead) {
         {"RIFF WAVE with junk after it", riff_junk, false, 0},
         {"WAV cut short", cut, true, 500},
         {"WAV claiming a 3 GB block", huge, false, 0},
+        {"WAV at 8000 Hz", read_file("low.wav"), true, -1},
+        {"WAV at 1 Hz", patched(wav, 24, 1), false, 0},
+        {"WAV at 10 MHz", patched(wav, 24, 10000000), false, 0},
+        {"WAV with six channels", six_channels, false, 0},
+        {"OGG at 1 Hz: not decoded, taken as headerless PCM", patched(ogg, ogg_rate, 1), true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
