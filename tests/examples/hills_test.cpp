@@ -10,53 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bmp_frame.h"
 #include "harness.h"
 #include "run.h"
 
 namespace {
 
-// An 8-bit BMP as the frame dumps write it (top row first after reading).
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> palette;  // 256 x (r, g, b)
-    std::vector<uint8_t> pixels;
-    uint8_t at(int x, int y) const { return pixels[size_t(y) * w + x]; }
-    // Pixels of the rectangle whose colour index lies in lo..hi.
-    int count(int x0, int y0, int x1, int y1, int lo, int hi) const {
-        int n = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = x0; x < x1; x++)
-                n += at(x, y) >= lo && at(x, y) <= hi;
-        return n;
-    }
-    int brightness() const {
-        int s = 0;
-        for (uint8_t v : palette)
-            s += v;
-        return s;
-    }
-};
-
-Frame read_frame(const std::string& path) {
-    const std::string b = zortest::read_file(path);
-    Frame f;
-    if (b.size() < 54 + 1024 || b[0] != 'B' || b[1] != 'M') return f;
-    auto u32 = [&](size_t o) {
-        uint32_t v;
-        std::memcpy(&v, &b[o], 4);
-        return v;
-    };
-    f.w = int(u32(18));
-    f.h = int(u32(22));
-    for (int i = 0; i < 256; i++)
-        for (int c : {2, 1, 0})
-            f.palette.push_back(uint8_t(b[54 + 4 * size_t(i) + size_t(c)]));
-    const size_t row = (size_t(f.w) + 3) / 4 * 4;
-    f.pixels.resize(size_t(f.w) * f.h);
-    for (int y = 0; y < f.h; y++)
-        std::memcpy(&f.pixels[size_t(y) * f.w], &b[u32(10) + (f.h - 1 - y) * row], size_t(f.w));
-    return f;
-}
+using zortest::Frame;
+using zortest::read_frame;
 
 // How far row y moved to the left from `a` to `b` (negative: to the right): the shift of
 // -max..max that makes the most pixels of the row agree.

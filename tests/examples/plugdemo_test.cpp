@@ -9,46 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bmp_frame.h"
 #include "run.h"
 
 namespace {
 
-// An 8-bit BMP as the frame dumps write it: palette and pixels (top row first).
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> palette;  // 256 x (r, g, b), 8-bit
-    std::vector<uint8_t> pixels;
-    uint8_t at(int x, int y) const { return pixels[size_t(y) * w + x]; }
-    std::vector<uint8_t> rgb(int c) const {
-        return {palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]};
-    }
-};
-
-Frame read_frame(const std::string& path) {
-    std::string b = zortest::read_file(path);
-    Frame f;
-    if (b.size() < 54 + 1024 || b[0] != 'B' || b[1] != 'M') return f;
-    auto u32 = [&](size_t o) {
-        uint32_t v;
-        std::memcpy(&v, &b[o], 4);
-        return v;
-    };
-    const uint32_t offset = u32(10);
-    f.w = int(u32(18));
-    f.h = int(u32(22));
-    for (int i = 0; i < 256; i++) {
-        const size_t o = 54 + 4 * size_t(i);
-        f.palette.push_back(uint8_t(b[o + 2]));
-        f.palette.push_back(uint8_t(b[o + 1]));
-        f.palette.push_back(uint8_t(b[o]));
-    }
-    const size_t row = (size_t(f.w) + 3) / 4 * 4;
-    if (b.size() < offset + row * size_t(f.h)) return Frame{};
-    f.pixels.resize(size_t(f.w) * f.h);
-    for (int y = 0; y < f.h; y++)
-        std::memcpy(&f.pixels[size_t(y) * f.w], &b[offset + (f.h - 1 - y) * row], f.w);
-    return f;
-}
+using zortest::Frame;
+using zortest::read_frame;
 
 TEST(Examples, PlugDemoShowsThePluginsBarsAndItsSweepingHook) {
     const std::string folder = ZOR_BUILD_DIR "/examples/plugin";
