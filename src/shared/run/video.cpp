@@ -75,6 +75,36 @@ void record_frame() {
     }
 }
 
+// Copies a w x h picture of palette indices to the window's top-left corner, each pixel
+// window_scale() times in both directions, and shows it. A mode set behind the window's back
+// (or a toggle that kept a smaller surface) must not make the copy run past either buffer.
+bool blit_scaled(const uint8_t* p, int w, int h) {
+    const int k = window_scale();
+    const int an = std::min(w, vga->w / k), al = std::min(h, vga->h / k);
+    const bool locked = SDL_MUSTLOCK(vga);
+    if (locked && SDL_LockSurface(vga) < 0) return false;
+    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
+    const size_t pitch = vga->pitch;
+    if (k == 1) {
+        for (int y = 0; y < al; y++)
+            std::memcpy(pixels + size_t(y) * pitch, p + size_t(y) * size_t(w), size_t(an));
+    } else {
+        for (int y = 0; y < al; y++) {
+            const uint8_t* src = p + size_t(y) * size_t(w);
+            uint8_t* first = pixels + size_t(y) * size_t(k) * pitch;
+            for (int x = 0; x < an; x++)
+                std::memset(first + size_t(x) * size_t(k), src[x], size_t(k));
+            for (int r = 1; r < k; r++)
+                std::memcpy(first + size_t(r) * pitch, first, size_t(an) * size_t(k));
+        }
+    }
+    if (locked) SDL_UnlockSurface(vga);
+    // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
+    // double-buffered full screen), so an SDL_UpdateRect before it would copy it twice.
+    SDL_Flip(vga);
+    return true;
+}
+
 }  // namespace
 
 int window_scale() { return options.scale >= 1 && options.scale <= 8 ? options.scale : 1; }
@@ -180,18 +210,7 @@ void madewith() {
         colours[i] = {indexed.palette[i][0], indexed.palette[i][1], indexed.palette[i][2], 0};
     SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256);
 
-    const int k = window_scale();
-    const int an = std::min(w, vga->w / k), al = std::min(h, vga->h / k);
-    if (SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) < 0) return;
-    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
-    for (int y = 0; y < al * k; y++) {
-        const uint8_t* src = &indexed.pixels[size_t(y / k) * size_t(w)];
-        uint8_t* dst = pixels + size_t(y) * vga->pitch;
-        for (int x = 0; x < an * k; x++)
-            dst[x] = src[x / k];
-    }
-    if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
-    SDL_Flip(vga);
+    blit_scaled(indexed.pixels.data(), w, h);
 }
 
 void volcado(uint8_t* p) {
@@ -219,31 +238,7 @@ void volcadosdl(uint8_t* p) {
         svmode();
         set_dac();
     }
-    // A mode set behind the window's back (or a toggle that kept a smaller surface) must
-    // not make the copy run past either buffer.
-    const int k = window_scale();
-    const int an = std::min(vga_an, vga->w / k), al = std::min(vga_al, vga->h / k);
-    const bool locked = SDL_MUSTLOCK(vga);
-    if (locked && SDL_LockSurface(vga) < 0) return;
-    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
-    const size_t pitch = vga->pitch;
-    if (k == 1) {
-        for (int y = 0; y < al; y++)
-            std::memcpy(pixels + size_t(y) * pitch, p + size_t(y) * size_t(vga_an), size_t(an));
-    } else {
-        for (int y = 0; y < al; y++) {
-            const uint8_t* src = p + size_t(y) * size_t(vga_an);
-            uint8_t* first = pixels + size_t(y) * size_t(k) * pitch;
-            for (int x = 0; x < an; x++)
-                std::memset(first + size_t(x) * size_t(k), src[x], size_t(k));
-            for (int r = 1; r < k; r++)
-                std::memcpy(first + size_t(r) * pitch, first, size_t(an) * size_t(k));
-        }
-    }
-    if (locked) SDL_UnlockSurface(vga);
-    // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
-    // double-buffered full screen), so an SDL_UpdateRect before it would copy it twice.
-    SDL_Flip(vga);
+    if (!blit_scaled(p, vga_an, vga_al)) return;
     platform_frame_shown();
 }
 
