@@ -6,11 +6,9 @@ if(NOT ZOR_WEB_DEPS)
   message(FATAL_ERROR "ZOR_WEB_DEPS is not set: build with scripts/build-web")
 endif()
 
-file(GLOB ZOR_CORE_SOURCES CONFIGURE_DEPENDS
-  src/zor1run/*.cpp src/shared/*.cpp src/shared/run/*.cpp)
-add_executable(zor32run ${ZOR_CORE_SOURCES})
-target_include_directories(zor32run PRIVATE src src/zor1run src/shared src/shared/run
-  ${ZOR_WEB_DEPS}/include)
+include(cmake/sources.cmake)
+add_executable(zor32run ${ZOR_CORE_SOURCES} src/zor1run/program/main.cpp)
+target_include_directories(zor32run PRIVATE ${ZOR_CORE_INCLUDES} ${ZOR_WEB_DEPS}/include)
 target_compile_definitions(zor32run PRIVATE ZOR_VERSION="${PROJECT_VERSION}")
 target_link_libraries(zor32run PRIVATE ${ZOR_WEB_DEPS}/lib/libminizip.a
   ${ZOR_WEB_DEPS}/lib/libz.a)
