@@ -3,8 +3,11 @@
 // data through these names; plug-ins see the same memory, so the word indices are fixed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "builtin_list.h"
 
 // ---------------------------------------------------------------------------------------
 // Limits and layout of the interpreter memory
@@ -24,7 +27,6 @@ constexpr int max_fpgs = 64;
 constexpr int max_fonts = 32;
 constexpr int max_region = 32;
 constexpr int max_textos = 256;
-constexpr int max_builtins = 78;
 
 // Header words the run-time reads.
 enum HeaderWord : int {
@@ -250,7 +252,7 @@ void run_slice_threaded();
 // Built-in dispatch (functions.cpp)
 extern int v_function;
 extern int reloj;
-extern const char* const fname[max_builtins];
+extern const std::array<const char*, max_builtins> fname;  // names by number
 
 // Screen (startup.cpp until the video layer owns them)
 extern int vga_an, vga_al;
