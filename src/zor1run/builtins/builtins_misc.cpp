@@ -22,6 +22,7 @@
 #include "errors.h"
 #include "input.h"
 #include "inter.h"
+#include "le.h"
 #include "openfile.h"
 #include "osdep.h"
 #include "palette.h"
@@ -190,11 +191,9 @@ void load(int32_t* a) {
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 4, size_t(words), f);
     std::fclose(f);
     for (size_t i = 0; i < got; i++) {
-        const uint8_t* b = &bytes[i * 4];
-        mem[offset + int64_t(i)] = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 |
-                                           uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        mem[offset + int64_t(i)] = le_i32(&bytes[i * 4]);
     }
-    if (got < size_t(words)) return e(127);
+    if (got < size_t(words)) e(127);
 }
 
 void set_mode(int32_t* a) {

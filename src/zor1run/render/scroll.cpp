@@ -166,8 +166,8 @@ void start_scroll(int32_t* a) {
     s.on = bg ? 2 : 1;
     s.painted = 0;
     snum = n;
-    set_scroll(0, s.map1_x, s.map1_y);
-    set_scroll(1, s.map2_x, s.map2_y);
+    set_scroll(n, 0, s.map1_x, s.map1_y);
+    set_scroll(n, 1, s.map2_x, s.map2_y);
     scroll[n].x0 = s.map1_x, scroll[n].y0 = s.map1_y;
     scroll[n].x1 = s.map2_x, scroll[n].y1 = s.map2_y;
     a[0] = 0;
@@ -181,8 +181,8 @@ void stop_scroll(int32_t* a) {
 void refresh_scroll(int32_t* a) {
     if (a[0] < 0 || a[0] > 9 || !iscroll[a[0]].on) return;
     snum = a[0];
-    set_scroll(0, iscroll[snum].map1_x, iscroll[snum].map1_y);
-    set_scroll(1, iscroll[snum].map2_x, iscroll[snum].map2_y);
+    set_scroll(snum, 0, iscroll[snum].map1_x, iscroll[snum].map1_y);
+    set_scroll(snum, 1, iscroll[snum].map2_x, iscroll[snum].map2_y);
 }
 
 void _move_scroll(int32_t* a) {
@@ -198,9 +198,9 @@ void mover_scroll(int back) {
     const _scroll& rec = scroll[snum];
     if (rec.camera == 0) {
         if (rec.x0 != s.map1_x || rec.y0 != s.map1_y)
-            move_scroll(0, int64_t(rec.x0) - s.map1_x, int64_t(rec.y0) - s.map1_y);
+            move_scroll(snum, 0, int64_t(rec.x0) - s.map1_x, int64_t(rec.y0) - s.map1_y);
         if (back && (rec.x1 != s.map2_x || rec.y1 != s.map2_y))
-            move_scroll(1, int64_t(rec.x1) - s.map2_x, int64_t(rec.y1) - s.map2_y);
+            move_scroll(snum, 1, int64_t(rec.x1) - s.map2_x, int64_t(rec.y1) - s.map2_y);
         return;
     }
     const int cam = camera_block(rec.camera);
@@ -233,10 +233,10 @@ void mover_scroll(int back) {
         axis(my, sy, Q->y0, Q->y1);
     }
     const int64_t ox = s.map1_x, oy = s.map1_y;
-    move_scroll(0, mx, my);
+    move_scroll(snum, 0, mx, my);
     if (back && rec.ratio != 0) {
         const int64_t dx = s.map1_x - ox, dy = s.map1_y - oy;
-        move_scroll(1, dx * 100 / rec.ratio, dy * 100 / rec.ratio);
+        move_scroll(snum, 1, dx * 100 / rec.ratio, dy * 100 / rec.ratio);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "inter.h"
+#include "le.h"
 #include "mode7.h"
 #include "openfile.h"
 #include "palette.h"
@@ -28,12 +29,6 @@ int hacer_fade = 0;
 namespace {
 
 constexpr char magic[4][8] = {"pal\x1A\r\n", "fpg\x1A\r\n", "map\x1A\r\n", "fnt\x1A\r\n"};
-
-int32_t rd32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-int rd16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 bool side_ok(int64_t v) { return v >= 1 && v <= max_graphic_side; }
 
@@ -144,12 +139,12 @@ int check_fpg_image(const uint8_t* p, size_t len) {
     size_t off = fpg_records;
     while (off < len) {
         if (len - off < 4) return 106;
-        const int32_t code = rd32(p + off);
+        const int32_t code = le_i32(p + off);
         if (code < 1 || code >= fpg_graphics) break;  // the end of the records
         if (len - off < size_t(grf_header)) return 106;
         const uint8_t* r = p + off;
-        const int64_t length = rd32(r + 4), an = rd32(r + 4 * grf_word_an),
-                      al = rd32(r + 4 * grf_word_al), n = rd32(r + 4 * grf_word_npuntos);
+        const int64_t length = le_i32(r + 4), an = le_i32(r + 4 * grf_word_an),
+                      al = le_i32(r + 4 * grf_word_al), n = le_i32(r + 4 * grf_word_npuntos);
         if (length <= 0 || uint64_t(length) > len - off) return 106;
         if (!side_ok(an) || !side_ok(al)) return 153;
         if (n < 0 || grf_header + 4 * n + an * al > length) return 106;
@@ -160,7 +155,8 @@ int check_fpg_image(const uint8_t* p, size_t len) {
 
 int check_map_image(const uint8_t* p, size_t len) {
     if (!res_magic(p, len, ResKind::map) || len < size_t(map_points)) return 144;
-    const int64_t an = rd16(p + map_width), al = rd16(p + map_height), n = rd16(p + map_npuntos);
+    const int64_t an = le_u16(p + map_width), al = le_u16(p + map_height),
+                  n = le_u16(p + map_npuntos);
     if (!side_ok(an) || !side_ok(al)) return 153;
     if (map_points + 4 * n + an * al > int64_t(len)) return 144;
     return 0;
@@ -170,8 +166,8 @@ int check_fnt_image(const uint8_t* p, size_t len) {
     if (!res_magic(p, len, ResKind::fnt) || len < size_t(fnt_min)) return 115;
     for (int c = 0; c < 256; c++) {
         const uint8_t* t = p + fnt_table + 16 * c;
-        const int64_t ancho = rd32(t), alto = rd32(t + 4), incy = rd32(t + 8),
-                      offset = rd32(t + 12);
+        const int64_t ancho = le_i32(t), alto = le_i32(t + 4), incy = le_i32(t + 8),
+                      offset = le_i32(t + 12);
         if (ancho < 0) return 115;
         if (ancho == 0) continue;  // no glyph: nothing of it is drawn
         if (!side_ok(ancho) || !side_ok(alto) || incy < 0 || incy > max_graphic_side) return 115;
@@ -183,18 +179,18 @@ int check_fnt_image(const uint8_t* p, size_t len) {
 void enter_fpg(uint8_t** table, uint8_t* image, size_t len) {
     size_t off = fpg_records;
     while (off < len) {
-        const int32_t code = rd32(image + off);
+        const int32_t code = le_i32(image + off);
         if (code < 1 || code >= fpg_graphics) break;
         table[code] = image + off;  // a later record with the same code replaces this one
-        off += size_t(rd32(image + off + 4));
+        off += size_t(le_i32(image + off + 4));
     }
 }
 
 uint8_t* map_to_record(uint8_t* image) {
     uint8_t* record = image + map_record;
-    set_grf_word(record, grf_word_an, rd16(image + map_width));
-    set_grf_word(record, grf_word_al, rd16(image + map_height));
-    set_grf_word(record, grf_word_npuntos, rd16(image + map_npuntos));
+    set_grf_word(record, grf_word_an, le_u16(image + map_width));
+    set_grf_word(record, grf_word_al, le_u16(image + map_height));
+    set_grf_word(record, grf_word_npuntos, le_u16(image + map_npuntos));
     return record;
 }
 
@@ -204,7 +200,7 @@ _fnt_info font_metrics(const uint8_t* image) {
     int64_t s = 0, c = 0, h = 0;
     for (int k = 0; k < 256; k++) {
         const uint8_t* t = image + fnt_table + 16 * k;
-        const int64_t ancho = rd32(t), bottom = int64_t(rd32(t + 4)) + rd32(t + 8);
+        const int64_t ancho = le_i32(t), bottom = int64_t(le_i32(t + 4)) + le_i32(t + 8);
         if (ancho != 0) s += ancho, c++;
         if (bottom > h) h = bottom;
     }

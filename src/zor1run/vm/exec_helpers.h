@@ -1,5 +1,6 @@
 // Helpers shared by the two instruction loops (exec.cpp and threaded.cpp): process slots,
-// family links, plug-in import and the wrapping arithmetic of the instruction set.
+// family links, plug-in import, the start and end of a slice and the wrapping arithmetic
+// of the instruction set.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,25 @@ inline int link_child(int child, int father) {
     void* handle = nDLL < max_dlls ? ZOR_LoadDll(name.c_str()) : nullptr;
     if (!handle) exer(4);
     pe[nDLL++] = handle;
+}
+
+// The start of a slice of process `ide`, the same for both loops: `id` = `ide`, return
+// address 0 (back to the scheduler) at the stack's base, and the ip to resume at, the
+// process's _IP, which a game can write: only an address inside mem is resumed.
+inline int start_slice() {
+    id = ide;
+    pila[pila_base] = 0;
+    const int ipl = local(id, _IP);
+    if (!mem_ok(ipl)) out_of_range();
+    return ipl;
+}
+
+// The end of a slice: the registers written back, `ide` marked executed unless FRAME(n)
+// ended the slice (the scheduler settles the percentage), and `id` = `ide`.
+inline void end_slice(int ipl, int spl, bool mark_executed) {
+    ip = ipl, sp = spl;
+    if (mark_executed) local(ide, _Executed) = 1;
+    id = ide;
 }
 
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }

@@ -240,12 +240,16 @@ extern _setup* setup;
 // Interpreter registers (exec.cpp)
 extern int32_t pila[pila_max];
 extern int ip, sp, id, ide, id2, bp;
-// The instruction loops (exec.cpp, threaded.cpp). run_slice (scheduler.h) runs the threaded
+// The instruction loops (exec.cpp, threaded.cpp). run_slice (run_slice.cpp) runs the threaded
 // loop, which decodes the code once into handler addresses with ready operands and runs
 // frequent sequences as one handler each; the plain loop decodes every instruction as it
 // goes and is kept as the reference the threaded loop is tested against. `plain_loop`
 // chooses the plain one.
 extern bool plain_loop;
+// Runs the slice of process `ide` until a frame boundary or a return unwinds to the
+// scheduler's mark; then marks `ide` executed (unless FRAME(n) ended it: the scheduler
+// settles the percentage) and leaves `id` = `ide`.
+void run_slice();
 void run_slice_plain();
 void run_slice_threaded();
 
