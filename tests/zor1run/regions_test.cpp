@@ -150,6 +150,24 @@ TEST(OutRegion, ViewTables) {
     }
 }
 
+// The test reads the view the drawer will show but writes back only the mirror bit: the
+// angle outside one turn and the process's own code stay until the drawer takes them.
+TEST(OutRegion, ViewChoiceLeavesAngleAndCode) {
+    IdleGame game;
+    Graphics gfx;
+    const int table = game.sym("buf");
+    mem[table] = 2, mem[table + 1] = 3, mem[table + 2] = -2;
+    const int b = add_process(7);
+    place(b, {.graph = 4, .angle = -180000, .flags = 0x100, .xgraph = table});
+    region[3] = {0, 320, 0, 200};
+    int32_t r = -1;
+    EXPECT_EQ(error_of([&] { r = call(out_region_, {b, 3}); }), 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(mem[b + _Angle], -180000);
+    EXPECT_EQ(mem[b + _Graph], 4);
+    EXPECT_EQ(mem[b + _Flags], 0x101);
+}
+
 // Processes in scroll coordinates are tested in every plane that shows them, through the
 // plane's window on the screen.
 TEST(OutRegion, ScrollPlanes) {

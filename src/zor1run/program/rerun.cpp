@@ -72,7 +72,6 @@ void free_loaded_files() {
     std::memset(g_len, 0, sizeof g_len);
     std::memset(map_len, 0, sizeof map_len);
     fnt = nullptr;
-    max_grf = fpg_graphics;
     next_map_code = 1000;
     last_c1 = 1;
 }

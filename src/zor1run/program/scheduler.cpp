@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "functions.h"
+#include "graphics.h"
 #include "input.h"
 #include "inter.h"
 #include "palette.h"
@@ -189,10 +190,12 @@ void draw_by_depth() {
             break;
         case pointer:
             readmouse();
-            v_function = -1;  // a bad pointer graphic is not an error
             x1s = -1;
-            put_sprite(mouse->file, mouse->graph, mouse->x, mouse->y, mouse->angle, mouse->size,
-                       mouse->flags & 0xFF, mouse->region, copia, vga_an, vga_al);
+            // A pointer without a graphic is simply not drawn: the lookup comes first, and
+            // put_sprite, which would report a failure, only sees a graphic that exists.
+            if (uint8_t * record; find_graphic(mouse->file, mouse->graph, record) == 0)
+                put_sprite(mouse->file, mouse->graph, mouse->x, mouse->y, mouse->angle, mouse->size,
+                           mouse->flags & 0xFF, mouse->region, copia, vga_an, vga_al);
             pointer_x0 = x0s;
             pointer_y0 = y0s;
             pointer_x1 = x1s;

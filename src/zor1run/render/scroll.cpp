@@ -33,11 +33,7 @@ namespace {
 const t_region* region_at(int32_t n) { return n >= 0 && n < max_region ? &region[n] : nullptr; }
 
 // A graphic usable as a map: present, with positive sides.
-uint8_t* map_record(uint8_t** table, int32_t graph) {
-    if (graph == 0) return nullptr;
-    uint8_t* r = table[graph];
-    return r && grf_an(r) > 0 && grf_al(r) > 0 ? r : nullptr;
-}
+uint8_t* map_record(uint8_t* r) { return r && grf_an(r) > 0 && grf_al(r) > 0 ? r : nullptr; }
 
 // The starting map position: control point 0 when the graphic has points.
 void start_position(const uint8_t* record, int& x, int& y) {
@@ -123,26 +119,26 @@ void stop_all_scrolls() {
 
 void start_scroll(int32_t* a) {
     const int32_t n = a[0], file = a[1], graph = a[2], back_graph = a[3], reg = a[4];
-    if (n < 0 || n > 9) return e(107);
+    if (n < 0 || n > 9) e(107);
     _iscroll& s = iscroll[n];
     if (s.on) stop_scroll_plane(n);
     s.map_flags = a[5];
 
     const t_region* R = region_at(reg);
-    if (!R) return e(108);
+    if (!R) e(108);
     // A region whose right or bottom edge lies before its left or top one is as wrong as
     // an empty one: the window would have a negative size.
     const int64_t an = int64_t(R->x1) - R->x0, al = int64_t(R->y1) - R->y0;
-    if (an <= 0 || al <= 0 || an > INT_MAX || al > INT_MAX) return e(146);
+    if (an <= 0 || al <= 0 || an > INT_MAX || al > INT_MAX) e(146);
     s.x = R->x0, s.y = R->y0, s.an = int(an), s.al = int(al);
 
-    if (file < 0 || file >= max_fpgs) return e(109);
-    const int limit = file == 0 ? file0_graphics : fpg_graphics;
-    if (graph < 0 || graph >= limit || back_graph < 0 || back_graph >= limit) return e(110);
-    if (!g[file].grf) return e(111);
-    uint8_t* fg = map_record(g[file].grf, graph);
-    uint8_t* bg = map_record(g[file].grf, back_graph);
-    if (!fg && !bg) return e(112);
+    // Code 0 names no map; a code without a graphic is no error here either.
+    uint8_t *fg, *bg;
+    const int err = first_failure(find_graphic_or_none(file, graph, fg),
+                                  find_graphic_or_none(file, back_graph, bg));
+    if (err && err != err_no_graphic) e(err);
+    fg = map_record(fg), bg = map_record(bg);
+    if (!fg && !bg) e(112);
     if (!fg) std::swap(fg, bg);  // the background graphic alone makes a one-map plane
 
     s.map1 = grf_pixels(fg), s.map1_an = grf_an(fg), s.map1_al = grf_al(fg);
@@ -161,7 +157,7 @@ void start_scroll(int32_t* a) {
     }
     if (!s._sscr1 || !s.fast || (bg && !s._sscr2)) {
         release(s);
-        return e(100);
+        e(100);
     }
     s.on = bg ? 2 : 1;
     s.painted = 0;
@@ -174,7 +170,7 @@ void start_scroll(int32_t* a) {
 }
 
 void stop_scroll(int32_t* a) {
-    if (a[0] < 0 || a[0] > 9) return e(107);
+    if (a[0] < 0 || a[0] > 9) e(107);
     stop_scroll_plane(a[0]);
 }
 
@@ -186,7 +182,7 @@ void refresh_scroll(int32_t* a) {
 }
 
 void _move_scroll(int32_t* a) {
-    if (a[0] < 0 || a[0] > 9) return e(107);
+    if (a[0] < 0 || a[0] > 9) e(107);
     if (!iscroll[a[0]].on) return;
     snum = a[0];
     mover_scroll(iscroll[snum].on == 2 ? 1 : 0);

@@ -60,15 +60,9 @@ using ImageCheck = int (*)(const uint8_t* p, size_t len);
 uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, ZorHook hook,
                       ImageCheck check, int* len) {
     FILE* f = open_game_file(name);
-    if (!f) {
-        e(not_found);
-        return nullptr;
-    }
+    if (!f) e(not_found);
     uint8_t* image = read_whole(f, len);
-    if (!image) {
-        e(100);
-        return nullptr;
-    }
+    if (!image) e(100);
     int err = res_magic(image, size_t(*len), kind) ? 0 : invalid;
     if (!err) {
         call_hook(hook, image, *len);
@@ -77,7 +71,6 @@ uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, Zo
     if (err) {
         std::free(image);
         e(err);
-        return nullptr;
     }
     return image;
 }
@@ -243,12 +236,12 @@ void load_pal(int32_t* a) {
     const int32_t name = a[0];
     a[0] = 0;
     FILE* f = open_game_file(name);
-    if (!f) return e(102);
+    if (!f) e(102);
     uint8_t buf[pal_read];
     const size_t got = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     size_t offset = 0;
-    if (int err = check_pal_image(buf, got, &offset)) return e(err);
+    if (int err = check_pal_image(buf, got, &offset)) e(err);
     palette_switch(buf + offset);
     a[0] = 1;
 }
@@ -259,10 +252,10 @@ void load_fpg(int32_t* a) {
     int n = 0;
     while (n < max_fpgs && g[n].fpg)
         n++;
-    if (n == max_fpgs) return e(104);
+    if (n == max_fpgs) e(104);
     uint8_t** table =
         n == 0 ? g[0].grf : static_cast<uint8_t**>(std::malloc(fpg_graphics * sizeof(uint8_t*)));
-    if (!table) return e(100);
+    if (!table) e(100);
     std::memset(table, 0, fpg_graphics * sizeof(uint8_t*));  // file 0 keeps its maps
     auto drop_table = [&] {
         if (n != 0) std::free(table);
@@ -282,7 +275,7 @@ void load_fpg(int32_t* a) {
 void load_map(int32_t* a) {
     const int32_t name = a[0];
     a[0] = 0;
-    if (next_map_code >= file0_graphics) return e(100);
+    if (next_map_code >= file0_graphics) e(100);
     int len = 0;
     uint8_t* image = load_checked(name, ResKind::map, 143, 144, process_map, check_map_image, &len);
     if (!image) return;
@@ -298,7 +291,7 @@ void load_fnt(int32_t* a) {
     int font = 1;
     while (font < max_fonts && fonts[font])
         font++;
-    if (font == max_fonts) return e(113);
+    if (font == max_fonts) e(113);
     int len = 0;
     uint8_t* image = load_checked(name, ResKind::fnt, 114, 115, process_fnt, check_fnt_image, &len);
     if (!image) return;
@@ -311,7 +304,7 @@ void load_fnt(int32_t* a) {
 void unload_fpg(int32_t* a) {
     const int32_t file = a[0];
     a[0] = 0;
-    if (file < 0 || file >= max_fpgs || !g[file].fpg) return e(109);
+    if (file < 0 || file >= max_fpgs || !g[file].fpg) e(109);
     stop_planes_using(g[file].fpg, size_t(g_len[file]));
     std::free(g[file].fpg);
     g[file].fpg = nullptr;
