@@ -13,6 +13,7 @@
 #include "input.h"
 #include "inter.h"
 #include "planes.h"
+#include "processes.h"
 #include "random.h"
 #include "scheduler.h"
 #include "turn_order.h"

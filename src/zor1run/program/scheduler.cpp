@@ -15,6 +15,7 @@
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
+#include "processes.h"
 #include "sprites.h"
 #include "texts.h"
 #include "turn_order.h"
@@ -225,36 +226,6 @@ void draw_by_depth() {
 }
 
 }  // namespace
-
-// The family links are locals that a game can overwrite: every one is checked before use.
-void elimina_proceso(int pid) {
-    local(pid, _Status) = status_free;
-    procesos--;
-    int father = local(pid, _Father);
-    int big = local(pid, _BigBro);
-    int small = local(pid, _SmallBro);
-    if (father != 0 && local(father, _Son) == pid) local(father, _Son) = big;
-    if (big != 0) local(big, _SmallBro) = small;
-    if (small != 0) local(small, _BigBro) = big;
-    int son = local(pid, _Son);
-    if (son != 0) {
-        // The orphans become the youngest children of the root, in their order. A family has
-        // at most one member per block: a longer chain of brothers loops (a game rewrote the
-        // links), and walking it would never end.
-        const int64_t blocks = int64_t(id_end - id_init) / iloc_len + 1;
-        int64_t walked = 0;
-        int eldest = son;
-        for (int c = son; c != 0; c = local(c, _BigBro)) {
-            if (++walked > blocks) out_of_range();
-            local(c, _Father) = id_init;
-            eldest = c;
-        }
-        int root_son = mem[id_init + _Son];
-        local(eldest, _BigBro) = root_son;
-        if (root_son != 0) local(root_son, _SmallBro) = eldest;
-        mem[id_init + _Son] = son;
-    }
-}
 
 void reset_frame_cycle() {
     ireloj = freloj = 5.5;

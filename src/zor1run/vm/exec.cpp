@@ -30,7 +30,6 @@
 #include "inter.h"
 #include "loop_macros.h"
 #include "rerun.h"
-#include "scheduler.h"
 #include "turn_order.h"
 #include "zordll.h"
 
