@@ -25,24 +25,11 @@
 using namespace gfxtest;
 using mini_game::add_process;
 using mini_game::call;
+using mini_game::error_of;
 
 namespace {
 
 constexpr int b_start = 4, b_stop = 5, b_refresh = 48, b_move = 64;
-
-// The game error reported by `f`, 0 when none; the report must name `builtin`.
-template <class F> int error_of(F f, const char* builtin) {
-    testing::internal::CaptureStdout();
-    bool ended = false;
-    try {
-        f();
-    } catch (const zortest::GameExit&) { ended = true; }
-    const std::string out = testing::internal::GetCapturedStdout();
-    if (!ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (out.find(mini_game::report(n, builtin)) != std::string::npos) return n;
-    return -1;
-}
 
 // A map whose pixels come from `gen`; kept alive for the test.
 struct Map {
