@@ -191,11 +191,8 @@ void start_mode7(int32_t* a) {
     p.x = r.x0, p.y = r.y0;
     p.an = int(std::min<int64_t>(an, INT32_MAX)), p.al = int(std::min<int64_t>(al, INT32_MAX));
 
-    // Code 0 names no graphic; a code without a graphic is no error here either.
     uint8_t *floor, *outside;
-    const int err = first_failure(find_graphic_or_none(file, graph, floor),
-                                  find_graphic_or_none(file, ext_graph, outside));
-    if (err && err != err_no_graphic) e(err);
+    if (const int err = find_plane_graphics(file, graph, ext_graph, floor, outside)) e(err);
     if (!floor && !outside) e(132);
     if (!floor) floor = outside, outside = nullptr;  // the exterior alone is the floor
 
@@ -263,15 +260,9 @@ void pinta_modo7(int n, int64_t camera_x, int64_t camera_y, int64_t camera_z, in
 
 void pinta_sprite_m7(int n, int proc, int x, int y, int size, int view) {
     int32_t* q = &mem[proc];
-    // The view table as the sprite drawer reads it, by the view of the camera: the code and
-    // the mirror flag (bits above 7 of _Flags cleared) are written back.
+    // The view table as the sprite drawer takes it, chosen by the camera's view.
     if (q[_File] < 0 || q[_File] >= max_fpgs) return;
-    if (q[_XGraph] > 0) {
-        view_choice v;
-        if (!choose_view(q[_XGraph], view, 4096, v)) return;
-        q[_Flags] = (q[_Flags] & 254) | (v.mirrored ? flag_hmirror : 0);
-        q[_Graph] = v.graph;
-    }
+    if (q[_XGraph] > 0 && !take_view(q, view, 4096)) return;
     uint8_t* record;
     if (find_graphic(q[_File], q[_Graph], record)) return;
     const grafico gr = graphic_at(record);

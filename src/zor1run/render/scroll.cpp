@@ -132,11 +132,8 @@ void start_scroll(int32_t* a) {
     if (an <= 0 || al <= 0 || an > INT_MAX || al > INT_MAX) e(146);
     s.x = R->x0, s.y = R->y0, s.an = int(an), s.al = int(al);
 
-    // Code 0 names no map; a code without a graphic is no error here either.
     uint8_t *fg, *bg;
-    const int err = first_failure(find_graphic_or_none(file, graph, fg),
-                                  find_graphic_or_none(file, back_graph, bg));
-    if (err && err != err_no_graphic) e(err);
+    if (const int err = find_plane_graphics(file, graph, back_graph, fg, bg)) e(err);
     fg = map_record(fg), bg = map_record(bg);
     if (!fg && !bg) e(112);
     if (!fg) std::swap(fg, bg);  // the background graphic alone makes a one-map plane

@@ -282,11 +282,8 @@ void pinta_sprite() {
     if (views) {
         int angle = p[_Angle] % 360000;
         if (angle < 0) angle += 360000;
-        view_choice v;
-        if (!choose_view(p[_XGraph], angle, 360000, v)) return;
+        if (!take_view(p, angle, 360000)) return;
         p[_Angle] = angle;
-        p[_Flags] = (p[_Flags] & 254) | (v.mirrored ? flag_hmirror : 0);
-        p[_Graph] = v.graph;
     }
 
     // Anything invalid skips the sprite quietly.

@@ -25,11 +25,15 @@ int find_graphic(int file, int graph, uint8_t*& record) {
     return record ? 0 : err_no_graphic;
 }
 
-int find_graphic_or_none(int file, int graph, uint8_t*& record) {
-    record = nullptr;
-    if (const int err = check_codes(file, graph, true)) return err;
-    record = graph > 0 ? g[file].grf[graph] : nullptr;
-    return record ? 0 : err_no_graphic;
+int find_plane_graphics(int file, int first, int second, uint8_t*& first_record,
+                        uint8_t*& second_record) {
+    first_record = second_record = nullptr;
+    if (const int err =
+            first_failure(check_codes(file, first, true), check_codes(file, second, true)))
+        return err;
+    if (first > 0) first_record = g[file].grf[first];
+    if (second > 0) second_record = g[file].grf[second];
+    return 0;
 }
 
 bool choose_view(int32_t table, int64_t turn, int64_t full, view_choice& out) {
@@ -41,5 +45,13 @@ bool choose_view(int32_t table, int64_t turn, int64_t full, view_choice& out) {
     const int32_t code = mem[table + 1 + view];
     out.mirrored = code < 0;
     out.graph = code < 0 ? int32_t(-int64_t(code)) : code;  // INT_MIN stays negative
+    return true;
+}
+
+bool take_view(int32_t* p, int64_t turn, int64_t full) {
+    view_choice v;
+    if (!choose_view(p[_XGraph], turn, full, v)) return false;
+    p[_Flags] = (p[_Flags] & 254) | (v.mirrored ? 1 : 0);
+    p[_Graph] = v.graph;
     return true;
 }

@@ -93,9 +93,11 @@ constexpr int err_no_graphic = 121;     // no graphic under the code
 // Looks up graphic `graph` of file `file`: 0 with `record` set, or the error the lookup
 // fails with (`record` null). The caller decides whether to report it.
 int find_graphic(int file, int graph, uint8_t*& record);
-// The same where code 0 stands for "no graphic": it passes the code check and, once the
-// file is known to be loaded, finds nothing (err_no_graphic).
-int find_graphic_or_none(int file, int graph, uint8_t*& record);
+// The two graphics of a scroll or mode 7 plane, either of which may be absent: code 0, or a
+// code without a graphic, leaves its record null. Returns the lookup's first failure of the
+// file and code checks (109, 110, 111), 0 when both codes are good.
+int find_plane_graphics(int file, int first, int second, uint8_t*& first_record,
+                        uint8_t*& second_record);
 // The first of two lookups' failures (0 when both succeeded).
 inline int first_failure(int a, int b) { return a == 0 ? b : b == 0 ? a : a < b ? a : b; }
 
@@ -113,3 +115,7 @@ struct view_choice {
 // units) in the table at mem[table]. False when the table lies outside mem or its count is
 // not 1..256: the process then shows nothing.
 bool choose_view(int32_t table, int64_t turn, int64_t full, view_choice& out);
+// The drawers' choice for the process block at `p`: as choose_view with its _XGraph, and
+// the choice written back: _Graph, and bit 0 of _Flags with the bits above 7 cleared.
+// False, with nothing written, when the process shows nothing.
+bool take_view(int32_t* p, int64_t turn, int64_t full);
