@@ -70,23 +70,10 @@ Stopped disturb_game(const std::string& source, const std::vector<std::string>& 
     args.insert(args.end(), options.begin(), options.end());
     args.push_back("game.zx");
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        int devnull = open("/dev/null", O_RDWR);
-        int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const int err =
+        open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = zortest::start_program(args, dir.path(), -1, err);
+    close(err);
     Stopped r;
     // Generous limits: they only keep a broken build from stalling the suite.
     auto wait_for = [&](auto done, int seconds) {
@@ -102,7 +89,7 @@ Stopped disturb_game(const std::string& source, const std::vector<std::string>& 
     if (wait_for([&] { return first_frame_written(frames) || (gone = ended()); }, 60) && !gone)
         disturb(pid, frames);
     if (gone || wait_for(ended, 60))
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        r.status = zortest::exit_status(st);
     else {
         kill(pid, SIGKILL);
         waitpid(pid, &st, 0);

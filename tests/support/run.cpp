@@ -12,18 +12,15 @@
 
 namespace zortest {
 
-RunResult run_program(const std::vector<std::string>& args, const std::string& cwd) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+pid_t start_program(const std::vector<std::string>& args, const std::string& cwd, int out,
+                    int err) {
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
-        dup2(devnull, 2);
+        dup2(out >= 0 ? out : devnull, 1);
+        dup2(err >= 0 ? err : devnull, 2);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -34,6 +31,17 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& c
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+int exit_status(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+RunResult run_program(const std::vector<std::string>& args, const std::string& cwd) {
+    int fds[2];  // close-on-exec: the program keeps only its standard output
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = start_program(args, cwd, fds[1], -1);
     close(fds[1]);
     RunResult r;
     char buf[4096];
@@ -43,7 +51,7 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& c
     close(fds[0]);
     int st = 0;
     waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.status = exit_status(st);
     return r;
 }
 

@@ -1,6 +1,8 @@
 // Running the built programs from tests, and scratch folders.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,12 @@ struct RunResult {
 // Runs `args` (args[0] is the program's path) in `cwd` (the current folder when empty)
 // with SDL's dummy drivers, standard input closed and standard error discarded.
 RunResult run_program(const std::vector<std::string>& args, const std::string& cwd = "");
+
+// Starts `args` as run_program does without waiting for it: its standard output goes to
+// descriptor `out` and its standard error to `err` (-1: discarded). Returns its process id.
+pid_t start_program(const std::vector<std::string>& args, const std::string& cwd, int out, int err);
+// The exit status of a wait status: 128 + signal for a process killed by one.
+int exit_status(int wait_status);
 
 // A fresh empty folder, removed with its contents when the object goes.
 class TempDir {

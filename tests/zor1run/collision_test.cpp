@@ -19,36 +19,16 @@ using gfxtest::make_graphic;
 using gfxtest::make_record;
 using gfxtest::Point;
 using gfxtest::register_graphic;
+using gfxtest::solid;
 using mini_game::call;
+using mini_game::error_of;
 using mini_game::IdleGame;
+using mini_game::place;
+using mini_game::Proc;
 
 namespace {
 
 enum Code { collision_ = 8, get_id_ = 9 };
-
-std::vector<std::string> solid(int w, int h, char c = '1') {
-    return std::vector<std::string>(size_t(h), std::string(size_t(w), c));
-}
-
-template <class F> int error_of(F f) {
-    zortest::Ended end = zortest::capture_end(f);
-    if (!end.ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (end.output.find(error_text(n)) != std::string::npos) return n;
-    return -1;
-}
-
-struct Proc {
-    int x = 100, y = 100, graph = 1, file = 1, angle = 0, size = 100, flags = 0;
-    int resolution = 0, ctype = 0, cnumber = 0, xgraph = 0;
-};
-
-void place(int b, const Proc& p) {
-    mem[b + _X] = p.x, mem[b + _Y] = p.y, mem[b + _Graph] = p.graph, mem[b + _File] = p.file;
-    mem[b + _Angle] = p.angle, mem[b + _Size] = p.size, mem[b + _Flags] = p.flags;
-    mem[b + _Resolution] = p.resolution, mem[b + _Ctype] = p.ctype;
-    mem[b + _Cnumber] = p.cnumber, mem[b + _XGraph] = p.xgraph;
-}
 
 // The caller is the main process of the idle game.
 struct Scene : IdleGame {

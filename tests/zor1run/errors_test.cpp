@@ -66,12 +66,6 @@ TEST(Errors, ReportFormatsAndStatuses) {
              e(141);
          },
          "ZOR Execution error: Se intent\xA2 acceder a un proceso inv\xA0lido.", true, 1},
-        {"ignored while drawing the pointer",
-         [] {
-             v_function = -1;
-             e(121);
-         },
-         "", false, 0},
         {"fatal 1", [] { exer(1); }, "Error: Out of memory!", true, 1},
         {"fatal 4", [] { exer(4); }, "Error: DLL not found!", true, 1},
         {"fatal 5", [] { exer(5); }, "Error: System font file missed!", true, 1},

@@ -11,6 +11,7 @@
 
 #include "gfx_fixture.h"
 #include "harness.h"
+#include "mini_game.h"
 
 using namespace gfxtest;
 using zortest::Game;
@@ -25,11 +26,7 @@ std::string prog(const std::string& call, const std::string& before = "") {
 
 // Runs `game` and returns the game error it reported (0 when it ended normally).
 int error_of(Game& game) {
-    zortest::Ended end = zortest::capture_end([&] { game.run(); });
-    if (!end.ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (end.output.find(error_text(n)) != std::string::npos) return n;
-    return -1;
+    return mini_game::error_of([&] { game.run(); });
 }
 
 uint8_t bg(int x, int y) { return copia2[y * vga_an + x]; }

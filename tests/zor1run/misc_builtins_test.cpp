@@ -21,6 +21,7 @@
 
 using mini_game::add_process;
 using mini_game::call;
+using mini_game::error_of;
 using mini_game::IdleGame;
 namespace fs = std::filesystem;
 
@@ -38,14 +39,6 @@ enum Code {
     get_joy_button_ = 70,
     get_joy_position_ = 71
 };
-
-template <class F> int error_of(F f) {
-    zortest::Ended end = zortest::capture_end(f);
-    if (!end.ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (end.output.find(error_text(n)) != std::string::npos) return n;
-    return -1;
-}
 
 // A name written into free game memory; returns its offset from itxt.
 int32_t text(const std::string& s) {

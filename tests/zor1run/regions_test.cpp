@@ -13,40 +13,17 @@
 using gfxtest::make_graphic;
 using gfxtest::Point;
 using gfxtest::register_graphic;
+using gfxtest::solid;
 using mini_game::add_process;
 using mini_game::call;
+using mini_game::error_of;
 using mini_game::IdleGame;
+using mini_game::place;
+using mini_game::Proc;
 
 namespace {
 
 enum Code { out_region_ = 6, graphic_info_ = 7, define_region_ = 22 };
-
-std::vector<std::string> solid(int w, int h, char c = '1') {
-    return std::vector<std::string>(size_t(h), std::string(size_t(w), c));
-}
-
-// The number of the game error reported while running `f` (0 when none).
-template <class F> int error_of(F f) {
-    zortest::Ended end = zortest::capture_end(f);
-    if (!end.ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (end.output.find(mini_game::report(n, "")) != std::string::npos ||
-            end.output.find(error_text(n)) != std::string::npos)
-            return n;
-    return -1;
-}
-
-struct Proc {
-    int x = 100, y = 100, graph = 1, file = 1, angle = 0, size = 100, flags = 0;
-    int resolution = 0, ctype = 0, cnumber = 0, xgraph = 0;
-};
-
-void place(int b, const Proc& p) {
-    mem[b + _X] = p.x, mem[b + _Y] = p.y, mem[b + _Graph] = p.graph, mem[b + _File] = p.file;
-    mem[b + _Angle] = p.angle, mem[b + _Size] = p.size, mem[b + _Flags] = p.flags;
-    mem[b + _Resolution] = p.resolution, mem[b + _Ctype] = p.ctype;
-    mem[b + _Cnumber] = p.cnumber, mem[b + _XGraph] = p.xgraph;
-}
 
 // A 32 x 32 graphic without control points, and the same with point 0 at (0, 0).
 struct Graphics {
@@ -148,6 +125,24 @@ TEST(OutRegion, ViewTables) {
             EXPECT_EQ(mem[b + _Flags], 0x100 | c.flags_after);
         }
     }
+}
+
+// The test reads the view the drawer will show but writes back only the mirror bit: the
+// angle outside one turn and the process's own code stay until the drawer takes them.
+TEST(OutRegion, ViewChoiceLeavesAngleAndCode) {
+    IdleGame game;
+    Graphics gfx;
+    const int table = game.sym("buf");
+    mem[table] = 2, mem[table + 1] = 3, mem[table + 2] = -2;
+    const int b = add_process(7);
+    place(b, {.graph = 4, .angle = -180000, .flags = 0x100, .xgraph = table});
+    region[3] = {0, 320, 0, 200};
+    int32_t r = -1;
+    EXPECT_EQ(error_of([&] { r = call(out_region_, {b, 3}); }), 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(mem[b + _Angle], -180000);
+    EXPECT_EQ(mem[b + _Graph], 4);
+    EXPECT_EQ(mem[b + _Flags], 0x101);
 }
 
 // Processes in scroll coordinates are tested in every plane that shows them, through the

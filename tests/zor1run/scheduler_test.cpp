@@ -367,6 +367,36 @@ TEST(Scheduler, DepthOrderAndItsTies) {
     }
 }
 
+// A pointer whose graphic cannot be found is not drawn, and the game goes on: the frame
+// cycle looks the graphic up before drawing instead of reporting.
+TEST(Scheduler, PointerWithoutAGraphicIsNotDrawn) {
+    struct Case {
+        const char* name;
+        int file, graph;
+        int pixel;  // at the pointer's position (mid-screen) after two frames
+    } cases[] = {
+        {"present: drawn", 0, 1, 7},
+        {"file code 64", 64, 1, 0},
+        {"file code -1", -1, 1, 0},
+        {"graphic code 0", 0, 0, 0},
+        {"graphic code 2000", 0, 2000, 0},
+        {"file not loaded", 3, 1, 0},
+        {"no graphic under the code", 0, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g("main:\n lfrm 0\n ljmp main\n");
+        gfxtest::register_graphic(0, 1, gfxtest::make_graphic({"7"}));
+        mouse->file = c.file, mouse->graph = c.graph;  // the pointer starts mid-screen
+        int run = 0;
+        const zortest::Ended end = zortest::capture_end([&] { run = g.frames(2); });
+        EXPECT_FALSE(end.ended);
+        EXPECT_EQ(end.output, "");
+        EXPECT_EQ(run, 2);
+        EXPECT_EQ(copia[100 * vga_an + 160], c.pixel);
+    }
+}
+
 TEST(Scheduler, ActivitySumsOfGameWordsWrap) {
     // The screen saver's activity sums add words that games write; large values wrap.
     struct Case {

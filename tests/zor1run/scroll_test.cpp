@@ -25,24 +25,11 @@
 using namespace gfxtest;
 using mini_game::add_process;
 using mini_game::call;
+using mini_game::error_of;
 
 namespace {
 
 constexpr int b_start = 4, b_stop = 5, b_refresh = 48, b_move = 64;
-
-// The game error reported by `f`, 0 when none; the report must name `builtin`.
-template <class F> int error_of(F f, const char* builtin) {
-    testing::internal::CaptureStdout();
-    bool ended = false;
-    try {
-        f();
-    } catch (const zortest::GameExit&) { ended = true; }
-    const std::string out = testing::internal::GetCapturedStdout();
-    if (!ended) return 0;
-    for (int n = 100; n <= 155; n++)
-        if (out.find(mini_game::report(n, builtin)) != std::string::npos) return n;
-    return -1;
-}
 
 // A map whose pixels come from `gen`; kept alive for the test.
 struct Map {
@@ -490,18 +477,18 @@ TEST(ScrollBuffers, RoundTripEqualsAFreshRender) {
         call(b_start, {0, 1, 1, 2, 1, 0});
         snum = 0;
         for (int i = 1; i <= 60; i++)
-            move_scroll(0, 1, 0);
-        move_scroll(0, 0, 3);
+            move_scroll(0, 0, 1, 0);
+        move_scroll(0, 0, 0, 3);
         for (int i = 1; i <= 60; i++)
-            move_scroll(0, -1, 0);
-        move_scroll(0, 0, -3);
+            move_scroll(0, 0, -1, 0);
+        move_scroll(0, 0, 0, -3);
         const std::string what = "holes " + std::to_string(holes);
         expect_window(0, fg, 0, 0, what.c_str());
         std::vector<tfast> moved(iscroll[0].fast, iscroll[0].fast + 12);
         std::vector<tfast> rotated;
         for (int r = 0; r < 12; r++)
             rotated.push_back(moved[size_t((iscroll[0].iscan + r) % 12)]);
-        set_scroll(0, 0, 0);
+        set_scroll(0, 0, 0, 0);
         for (int r = 0; r < 12; r++) {
             const tfast& fresh = iscroll[0].fast[r];
             if (fresh.nt >= max_runs) {
@@ -540,7 +527,7 @@ TEST(ScrollBuffers, RowsWithMoreThanThirtyTwoRuns) {
     int64_t x = 0;
     for (const Step& st : steps) {
         for (int i = 0; i < (st.dx < 0 ? -st.dx : st.dx); i++)
-            move_scroll(0, st.dx < 0 ? -1 : 1, 0);
+            move_scroll(0, 0, st.dx < 0 ? -1 : 1, 0);
         x += st.dx;
         const std::string what = "at x " + std::to_string(x);
         const int nt = iscroll[0].fast[iscroll[0].iscan].nt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -538,6 +539,15 @@ TEST(Sprites, ViewTables) {
         {"flag 1 and bits above 7 cleared", {4, 1, 2, 3, 4}, 0, 0x103, 1, 2, 0, ".Aa"},
         {"count 0 draws nothing", {0, 1}, 0, 0, 9, 0, 0, "..."},
         {"count 257 draws nothing", {257, 1}, 0, 0, 9, 0, 0, "..."},
+        {"a bad table leaves the locals alone", {0, 1}, -45000, 0x103, 9, 0x103, -45000, "..."},
+        {"the most negative code: mirrored, not drawn",
+         {4, INT_MIN, 2, 3, 4},
+         0,
+         0,
+         INT_MIN,
+         1,
+         0,
+         "..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,18 +615,6 @@ TEST(Sprites, LookupErrors) {
         EXPECT_FALSE(end.ended);
         copia = nullptr;
     }
-}
-
-// While the pointer is drawn reports are off: a bad pointer graphic is simply not drawn.
-TEST(Sprites, PointerErrorsAreSuppressed) {
-    DrawingState st;
-    exit_hook = [](int s) { throw zortest::GameExit(s); };
-    Canvas canvas(8, 6);
-    v_function = -1;
-    zortest::Ended end =
-        zortest::capture_end([&] { put_sprite(3, 1, 2, 2, 0, 100, 0, 0, canvas.px.data(), 8, 6); });
-    EXPECT_FALSE(end.ended);
-    EXPECT_EQ(std::count(canvas.px.begin(), canvas.px.end(), 0), 48);
 }
 
 // A region defined under a larger screen mode stays inside the frame buffer.

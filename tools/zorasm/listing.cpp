@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "inter.h"
+#include "le.h"
 #include "zorasm.h"
 
 namespace zorasm {
@@ -36,8 +37,7 @@ bool read_image_file(const std::string& path, std::vector<int32_t>& words) {
     if (in.bad() || bytes.size() < size_t(image_skip)) return false;
     words.clear();
     for (size_t at = image_skip; at + 4 <= bytes.size(); at += 4)
-        words.push_back(int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
-                                uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24));
+        words.push_back(le_i32(&bytes[at]));
     return true;
 }
 

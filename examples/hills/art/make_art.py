@@ -18,9 +18,12 @@ Palette (6-bit game colours are these 8-bit values / 4):
 """
 import math
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "art"))
+from bmp8 import from_art, write_bmp8  # noqa: E402
+
 
 PALETTE = [(0, 0, 0)] * 256
 PALETTE[1] = (252, 252, 252)
@@ -57,21 +60,7 @@ FAR_W, FAR_H = 256, 200
 
 def write_bmp(name, width, height, pixels):
     """pixels: list of rows (top first) of palette indices."""
-    row_size = (width + 3) // 4 * 4
-    data = bytearray()
-    for row in reversed(pixels):
-        data += bytes(row) + b"\0" * (row_size - width)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
-    offset = 14 + 40 + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835,
-                       256, 256)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(header + info + palette + data)
-
-
-def from_art(art, colours):
-    return [[colours[c] for c in line] for line in art]
+    write_bmp8(os.path.join(HERE, name), width, height, pixels, PALETTE, important=256)
 
 
 RUNNER = [

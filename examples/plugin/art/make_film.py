@@ -11,9 +11,12 @@ and 255 the white the plug-in sets, every other colour black.
 """
 import math
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "art"))
+from bmp8 import rows_of, write_bmp8  # noqa: E402
+
 W, H, FRAMES = 96, 64, 16
 
 
@@ -48,15 +51,7 @@ PALETTE = [(r * 4, g * 4, b * 4) for (r, g, b) in PALETTE]
 
 
 def write_bmp(name, pixels):
-    row = (W + 3) // 4 * 4
-    data = b"".join(bytes(pixels[y * W:(y + 1) * W]) + bytes(row - W)
-                    for y in range(H - 1, -1, -1))
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
-    offset = 14 + 40 + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 8, 0, len(data), 2835, 2835, 256, 0)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(header + info + palette + data)
+    write_bmp8(os.path.join(HERE, name), W, H, rows_of(pixels, W, H), PALETTE)
 
 
 def frame(k):

@@ -16,17 +16,13 @@
 
 #include "errors.h"
 #include "inter.h"
+#include "le.h"
 #include "palette.h"
 #include "spans.h"
 
 FlcPlayer flc;
 
 namespace {
-
-uint32_t rd32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The failures that end the program at once (status 1).
 [[noreturn]] void fail_now() {
@@ -71,7 +67,7 @@ struct Reader {
     int u8() { return *p++; }
     int s8() { return int8_t(*p++); }
     int u16() {
-        const int v = rd16(p);
+        const int v = le_u16(p);
         p += 2;
         return v;
     }
@@ -270,13 +266,13 @@ int FlcCheckHeader(FILE* file) {
     uint8_t h[flc_header_size];
     // A file shorter than its header is refused like a wrong magic.
     if (std::fread(h, 1, sizeof h, file) != sizeof h) return 1;
-    flc.HeaderSize = rd32(h);
-    flc.HeaderCheck = rd16(h + 4);
-    flc.HeaderFrames = rd16(h + 6);
-    flc.HeaderWidth = rd16(h + 8);
-    flc.HeaderHeight = rd16(h + 10);
-    flc.HeaderDepth = rd16(h + 12);
-    flc.HeaderSpeed = rd16(h + 16);
+    flc.HeaderSize = le_u32(h);
+    flc.HeaderCheck = le_u16(h + 4);
+    flc.HeaderFrames = le_u16(h + 6);
+    flc.HeaderWidth = le_u16(h + 8);
+    flc.HeaderHeight = le_u16(h + 10);
+    flc.HeaderDepth = le_u16(h + 12);
+    flc.HeaderSpeed = le_u16(h + 16);
     if (flc.HeaderCheck != flc_magic_flc && flc.HeaderCheck != flc_magic_fli) return 1;
     flc.screen_w = flc.HeaderWidth;
     flc.screen_h = flc.HeaderHeight;
@@ -325,9 +321,9 @@ int FlcCheckFrame() {
     // it (the file ends there) or a size too small to hold one leaves no header.
     if (flc.FrameSize < uint32_t(flc_frame_header_size) || flc.membufData < flc.FrameSize) return 1;
     flc.pFrame = flc.pMembuf + (flc.FrameSize - flc_frame_header_size);
-    flc.FrameSize = rd32(flc.pFrame);
-    flc.FrameCheck = rd16(flc.pFrame + 4);
-    flc.FrameChunks = rd16(flc.pFrame + 6);
+    flc.FrameSize = le_u32(flc.pFrame);
+    flc.FrameCheck = le_u16(flc.pFrame + 4);
+    flc.FrameChunks = le_u16(flc.pFrame + 6);
     if (flc.FrameSize < uint32_t(flc_frame_header_size)) return 1;
     return flc.FrameCheck == flc_frame_magic || flc.FrameCheck == flc_prefix_magic ? 0 : 1;
 }
@@ -340,8 +336,8 @@ void FlcDoOneFrame() {
     for (int c = 0; c < flc.FrameChunks; c++) {
         if (size_t(end - p) < size_t(flc_chunk_header_size)) return;
         flc.pChunk = p;
-        flc.ChunkSize = rd32(p);
-        flc.ChunkType = rd16(p + 4);
+        flc.ChunkSize = le_u32(p);
+        flc.ChunkType = le_u16(p + 4);
         // A chunk too small for its own header cannot be stepped over: the frame ends.
         if (flc.ChunkSize < uint32_t(flc_chunk_header_size)) return;
         const size_t size = std::min<size_t>(flc.ChunkSize, size_t(end - p));

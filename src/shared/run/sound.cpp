@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "le.h"
 #include "pcm2wav.h"
 
 t_sonido sonido[CHANNELS];
@@ -83,9 +84,6 @@ bool valid_channel(int c) { return c >= 0 && c < channel_count(); }
 constexpr uint32_t min_rate = 4000, max_rate = 192000;  // within 16 times 44100 Hz
 constexpr uint32_t max_channels = 2;
 
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
@@ -96,12 +94,12 @@ bool format_fits(uint64_t rate, uint32_t channels) {
 bool riff_fits(const uint8_t* p, size_t len, size_t at) {
     bool format_seen = false;
     while (at + 8 <= len) {
-        const uint32_t n = le32(p + at + 4);
+        const uint32_t n = le_u32(p + at + 4);
         if (n > len - at - 8) return false;
         if (std::memcmp(p + at, "fmt ", 4) == 0) {
             if (n < 16) return false;
             const uint32_t channels = uint32_t(p[at + 10]) | uint32_t(p[at + 11]) << 8;
-            if (!format_fits(le32(p + at + 12), channels)) return false;
+            if (!format_fits(le_u32(p + at + 12), channels)) return false;
             format_seen = true;
         }
         if (std::memcmp(p + at, "data", 4) == 0) return format_seen;
@@ -135,7 +133,7 @@ bool ogg_fits(const uint8_t* p, size_t len) {
     if (len < 27) return false;
     const size_t packet = 27 + size_t(p[26]);
     if (packet + 16 > len || std::memcmp(p + packet, "\x01vorbis", 7) != 0) return false;
-    return format_fits(le32(p + packet + 12), p[packet + 11]);
+    return format_fits(le_u32(p + packet + 12), p[packet + 11]);
 }
 
 // VOC: blocks of sound data declare their rates (as a time constant or in hertz).
@@ -153,7 +151,7 @@ bool voc_fits(const uint8_t* p, size_t len) {
             (n < 4 ||
              !format_fits(256000000 / (65536 - (b[0] | b[1] << 8)) / (b[3] + 1u), b[3] + 1u)))
             return false;
-        if (type == 9 && (n < 12 || !format_fits(le32(b), b[5]))) return false;
+        if (type == 9 && (n < 12 || !format_fits(le_u32(b), b[5]))) return false;
         at += 4 + n;
     }
     return true;

@@ -23,6 +23,10 @@ void _near_angle(int32_t* a);
 void _let_me_alone(int32_t* a);
 void _exit_dos(int32_t* a);
 
+// The graphic (file, graph) named by a built-in's arguments; a failed lookup is the
+// built-in's error (109, 110, 111 or 121), so the result is never null.
+uint8_t* graphic_arg(int file, int graph);
+
 // Graphics built-ins.
 void define_region(int32_t* a);
 void _xput(int32_t* a);

@@ -16,7 +16,6 @@ void start_fli(int32_t* a) {
     if (!f) {
         a[0] = 0;
         e(147);
-        return;
     }
     // The stream the search found is the one played (the path it was found under is the
     // one printed), rather than a second search for the same file.

@@ -1,6 +1,6 @@
 // The graphics built-ins: regions, drawing into the background and into graphics, single
-// pixels and control points. Drawing itself is sprite drawing's.
-#include "graphics.h"
+// pixels and control points. Drawing itself is sprite drawing's (sprites.cpp), the graphic
+// lookup the resources' (graphics.cpp); the built-ins report the lookup's failures.
 
 #include <algorithm>
 #include <climits>
@@ -10,37 +10,17 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "graphics.h"
 #include "inter.h"
 #include "regions.h"
 #include "resources.h"
 #include "sprites.h"
 #include "video.h"
 
-uint8_t** graphic_table(int file, int graph) {
-    if (file < 0 || file >= max_fpgs) {
-        e(109);
-        return nullptr;
-    }
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    if (graph <= 0 || graph >= max_grf) {
-        e(110);
-        return nullptr;
-    }
-    if (!g[file].grf) {
-        e(111);
-        return nullptr;
-    }
-    return g[file].grf;
-}
-
-uint8_t* graphic_lookup(int file, int graph) {
-    uint8_t** table = graphic_table(file, graph);
-    if (!table) return nullptr;
-    if (!table[graph]) {
-        e(121);
-        return nullptr;
-    }
-    return table[graph];
+uint8_t* graphic_arg(int file, int graph) {
+    uint8_t* record;
+    if (const int err = find_graphic(file, graph, record)) e(err);
+    return record;
 }
 
 namespace {
@@ -62,14 +42,10 @@ void define_region(int32_t* a) {
     if (y < 0) h += y, y = 0;
     if (x + w > vga_an) w = vga_an - x;
     if (y + h > vga_al) h = vga_al - y;
-    if (w < 0 || h < 0) {
-        e(120);
-        return;
-    }
+    if (w < 0 || h < 0) e(120);
     if (n < 0 || n >= max_region) {
         a[0] = 0;
         e(108);
-        return;
     }
     region[n] = {int(x), int(x + w), int(y), int(y + h)};
     a[0] = 1;
@@ -99,8 +75,7 @@ void _put(int32_t* a) {
 }
 
 void put_screen(int32_t* a) {
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico gr = graphic_at(record);
     int xg, yg;
     graphic_centre(gr, xg, yg);
@@ -111,34 +86,27 @@ void put_screen(int32_t* a) {
 }
 
 void map_xput(int32_t* a) {
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico target = graphic_at(record);
     put_sprite(a[0], a[2], a[3], a[4], a[5], a[6], a[7], -1, target.pixels, target.an, target.al);
 }
 
 void map_put(int32_t* a) {
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico target = graphic_at(record);
     put_sprite(a[0], a[2], a[3], a[4], 0, 100, 0, -1, target.pixels, target.an, target.al);
 }
 
 void map_block_copy(int32_t* a) {
     const int file = a[0], target_code = a[1], graph = a[4];
-    if (file < 0 || file >= max_fpgs) return e(109);
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    if (target_code <= 0 || target_code >= max_grf) return e(110);
-    if (graph <= 0 || graph >= max_grf) return e(110);
-    if (!g[file].grf) return e(111);
-    if (!g[file].grf[target_code] || !g[file].grf[graph]) return e(121);
-    const grafico target = graphic_at(g[file].grf[target_code]);
-    const grafico source = graphic_at(g[file].grf[graph]);
+    uint8_t *target_record, *source_record;
+    if (const int err = first_failure(find_graphic(file, target_code, target_record),
+                                      find_graphic(file, graph, source_record)))
+        e(err);
+    const grafico target = graphic_at(target_record);
+    const grafico source = graphic_at(source_record);
     if (source.an < 1 || source.al < 1) return;
-
-    uint8_t* const old_copia = copia;
-    const int old_an = vga_an, old_al = vga_al;
-    copia = target.pixels, vga_an = target.an, vga_al = target.al;
+    const draw_target into{target.pixels, target.an, target.al};
 
     const int64_t tx = a[2], ty = a[3];
     clipx0 = int(std::max<int64_t>(tx, 0));
@@ -150,11 +118,10 @@ void map_block_copy(int32_t* a) {
         // The whole source, placed so that its pixel (x, y) lands on (tx, ty).
         const int64_t X = tx - a[5], Y = ty - a[6];
         if (X >= clipx0 && X + source.an <= clipx1 && Y >= clipy0 && Y + source.al <= clipy1)
-            sp_normal(source.pixels, int(X), int(Y), source.an, source.al, 0);
+            sp_normal(into, source.pixels, int(X), int(Y), source.an, source.al, 0);
         else if (X < clipx1 && Y < clipy1 && X + source.an > clipx0 && Y + source.al > clipy0)
-            sp_cortado(source.pixels, int(X), int(Y), source.an, source.al, 0);
+            sp_cortado(into, source.pixels, int(X), int(Y), source.an, source.al, 0);
     }
-    copia = old_copia, vga_an = old_an, vga_al = old_al;
 }
 
 void put_pixel(int32_t* a) {
@@ -172,16 +139,14 @@ void get_pixel(int32_t* a) {
 }
 
 void map_put_pixel(int32_t* a) {
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico gr = graphic_at(record);
     if (a[2] >= 0 && a[2] < gr.an && a[3] >= 0 && a[3] < gr.al)
         gr.pixels[ptrdiff_t(a[3]) * gr.an + a[2]] = uint8_t(a[4]);
 }
 
 void map_get_pixel(int32_t* a) {
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico gr = graphic_at(record);
     if (a[2] >= 0 && a[2] < gr.an && a[3] >= 0 && a[3] < gr.al)
         a[0] = gr.pixels[ptrdiff_t(a[3]) * gr.an + a[2]];
@@ -192,8 +157,7 @@ void map_get_pixel(int32_t* a) {
 void get_point(int32_t* a) {
     const int32_t file = a[0];
     a[0] = 0;
-    uint8_t* record = graphic_lookup(file, a[1]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(file, a[1]);
     const grafico gr = graphic_at(record);
     const int n = a[2];
     if (n < 0 || n >= gr.npuntos) return;
@@ -203,11 +167,10 @@ void get_point(int32_t* a) {
 
 void get_real_point(int32_t* a) {
     const int32_t* p = &local(id, 0);
-    uint8_t* record = graphic_lookup(p[_File], p[_Graph]);
-    if (!record) return;
+    uint8_t* record = graphic_arg(p[_File], p[_Graph]);
     const grafico gr = graphic_at(record);
     const int n = a[0];
-    if (n < 0 || n >= gr.npuntos) return e(133);
+    if (n < 0 || n >= gr.npuntos) e(133);
     const int px = int16_t(gr.point_x(n)), py = int16_t(gr.point_y(n));
     int32_t x = p[_X], y = p[_Y];
     const int32_t res = p[_Resolution];

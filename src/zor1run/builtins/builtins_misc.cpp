@@ -22,6 +22,7 @@
 #include "errors.h"
 #include "input.h"
 #include "inter.h"
+#include "le.h"
 #include "openfile.h"
 #include "osdep.h"
 #include "palette.h"
@@ -146,7 +147,7 @@ void save(int32_t* a) {
     const int64_t offset = a[1], length = a[2];
     if (offset < long_header || offset + length > imem_max) {
         a[0] = 0;
-        return e(122);
+        e(122);
     }
     SaveFile f;
     if (!open_save_file(text, f)) {
@@ -161,7 +162,7 @@ void load(int32_t* a) {
     const int64_t offset = a[1];
     if (offset < long_header) {
         a[0] = 0;
-        return e(125);
+        e(125);
     }
     SaveName n;
     FILE* f = nullptr;
@@ -171,30 +172,28 @@ void load(int32_t* a) {
     }
     if (!f) {
         a[0] = 0;
-        return e(126);
+        e(126);
     }
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         a[0] = 0;
-        return e(127);
+        e(127);
     }
     const int64_t words = size / 4;  // trailing bytes are ignored
     if (offset + words > imem_max) {
         std::fclose(f);
         a[0] = 0;
-        return e(125);
+        e(125);
     }
     std::vector<uint8_t> bytes(size_t(words) * 4);
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 4, size_t(words), f);
     std::fclose(f);
     for (size_t i = 0; i < got; i++) {
-        const uint8_t* b = &bytes[i * 4];
-        mem[offset + int64_t(i)] = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 |
-                                           uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        mem[offset + int64_t(i)] = le_i32(&bytes[i * 4]);
     }
-    if (got < size_t(words)) return e(127);
+    if (got < size_t(words)) e(127);
 }
 
 void set_mode(int32_t* a) {
@@ -260,7 +259,7 @@ void is_playing_cd(int32_t* a) { a[0] = 0; }
 void get_joy_button(int32_t* a) {
     if (a[0] < 0 || a[0] > 3) {
         a[0] = 0;
-        return e(134);
+        e(134);
     }
     a[0] = 1;
 }
@@ -268,7 +267,7 @@ void get_joy_button(int32_t* a) {
 void get_joy_position(int32_t* a) {
     if (a[0] < 0 || a[0] > 3) {
         a[0] = 0;
-        return e(134);
+        e(134);
     }
     std::printf("get joy pos\n");
     a[0] = 0;

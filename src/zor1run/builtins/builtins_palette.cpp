@@ -74,12 +74,8 @@ void _roll_palette(int32_t* a) {
 // word of memory.
 void _convert_palette(int32_t* a) {
     const int64_t table = a[2];
-    if (table < long_header || table + 256 > imem_max - 1) {
-        e(136);
-        return;
-    }
-    uint8_t* record = graphic_lookup(a[0], a[1]);
-    if (!record) return;
+    if (table < long_header || table + 256 > imem_max - 1) e(136);
+    uint8_t* record = graphic_arg(a[0], a[1]);
     const grafico gr = graphic_at(record);
     // A graphic without pixels (width or height 0, or negative in a malformed file) changes
     // nothing.

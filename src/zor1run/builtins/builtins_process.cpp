@@ -13,6 +13,7 @@
 #include "input.h"
 #include "inter.h"
 #include "planes.h"
+#include "processes.h"
 #include "random.h"
 #include "scheduler.h"
 #include "turn_order.h"
@@ -151,10 +152,7 @@ void _signal(int32_t* a) {
 }
 
 void _key(int32_t* a) {
-    if (a[0] <= 0 || a[0] >= 128) {
-        e(101);
-        return;
-    }
+    if (a[0] <= 0 || a[0] >= 128) e(101);
     a[0] = kbdFLAGS[a[0]];
 }
 
@@ -196,17 +194,11 @@ void _get_disty(int32_t* a) { a[0] = disty(a[0], a[1]); }
 // process block is error 141 (the identifier check's error) rather than a read of
 // whatever lies there.
 void _get_angle(int32_t* a) {
-    if (!is_process(a[0])) {
-        e(141);
-        return;
-    }
+    if (!is_process(a[0])) e(141);
     a[0] = angle_between(local(id, _X), local(id, _Y), mem[a[0] + _X], mem[a[0] + _Y]);
 }
 void _get_dist(int32_t* a) {
-    if (!is_process(a[0])) {
-        e(141);
-        return;
-    }
+    if (!is_process(a[0])) e(141);
     a[0] = dist_between(local(id, _X), local(id, _Y), mem[a[0] + _X], mem[a[0] + _Y]);
 }
 

@@ -36,12 +36,12 @@ void load_pcm(int32_t* a) {
     const int32_t name = a[0];
     const int32_t loop = a[1];
     FILE* f = open_game_file(name);
-    if (!f) return e(128);
+    if (!f) e(128);
     int len = 0;
     uint8_t* bytes = read_sound_file(f, &len);
     if (!bytes) {
         a[0] = 0;
-        return e(128);
+        e(128);
     }
     a[0] = LoadSound(bytes, len, loop & 0xFF);
     std::free(bytes);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "inter.h"
+
 using Builtin = void (*)(int32_t* a);
 
 struct BuiltinEntry {
@@ -19,7 +21,7 @@ struct BuiltinEntry {
                       // the convention and returns its first argument (or 0)
 };
 
-extern const BuiltinEntry builtins[78];
+extern const BuiltinEntry builtins[max_builtins];
 
 void function();  // runs the built-in whose number is mem[ip]; advances ip
 int get_reloj();  // the clock in hundredths of a second; also stored in `reloj`

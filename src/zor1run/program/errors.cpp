@@ -151,7 +151,6 @@ void shutdown_media() {
 
 // Error reports end with status 1 so that a failure is never taken for success.
 void e(const char* text) {
-    if (v_function == -1) return;
     char report[512];
     if (v_function >= 0 && v_function < max_builtins)
         std::snprintf(report, sizeof report, "ZOR Execution error: %s (%s)", text,

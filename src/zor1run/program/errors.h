@@ -7,9 +7,9 @@ const char* error_text(int num);
 // Message of fatal error `code`.
 const char* fatal_text(int code);
 
-// Reports game error `text`. Returns only while reports are ignored (v_function == -1).
-void e(const char* text);
-inline void e(int num) { e(error_text(num)); }
+// Reports game error `text`. Never returns.
+[[noreturn]] void e(const char* text);
+[[noreturn]] inline void e(int num) { e(error_text(num)); }
 
 // Reports fatal error `code` (0 = silent shutdown). Never returns.
 [[noreturn]] void exer(int code);

@@ -18,6 +18,7 @@
 #include "functions.h"
 #include "input.h"
 #include "inter.h"
+#include "le.h"
 #include "loaders.h"
 #include "openfile.h"
 #include "palette.h"
@@ -71,7 +72,6 @@ void free_loaded_files() {
     std::memset(g_len, 0, sizeof g_len);
     std::memset(map_len, 0, sizeof map_len);
     fnt = nullptr;
-    max_grf = fpg_graphics;
     next_map_code = 1000;
     last_c1 = 1;
 }
@@ -168,8 +168,7 @@ RerunResult rerun_image(const uint8_t* image, size_t size, const RerunLimits& li
     for (size_t w = 0; w < size_t(imem_max) && 4 * w < size; w++) {
         uint8_t b[4] = {};
         std::memcpy(b, image + 4 * w, size - 4 * w < 4 ? size - 4 * w : 4);
-        mem[w] = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                         uint32_t(b[3]) << 24);
+        mem[w] = le_i32(b);
     }
     RerunResult r;
     if (!check_header()) return r;

@@ -9,11 +9,13 @@
 #include <initializer_list>
 
 #include "functions.h"
+#include "graphics.h"
 #include "input.h"
 #include "inter.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
+#include "processes.h"
 #include "sprites.h"
 #include "texts.h"
 #include "turn_order.h"
@@ -189,10 +191,12 @@ void draw_by_depth() {
             break;
         case pointer:
             readmouse();
-            v_function = -1;  // a bad pointer graphic is not an error
             x1s = -1;
-            put_sprite(mouse->file, mouse->graph, mouse->x, mouse->y, mouse->angle, mouse->size,
-                       mouse->flags & 0xFF, mouse->region, copia, vga_an, vga_al);
+            // A pointer without a graphic is simply not drawn: the lookup comes first, and
+            // put_sprite, which would report a failure, only sees a graphic that exists.
+            if (uint8_t * record; find_graphic(mouse->file, mouse->graph, record) == 0)
+                put_sprite(mouse->file, mouse->graph, mouse->x, mouse->y, mouse->angle, mouse->size,
+                           mouse->flags & 0xFF, mouse->region, copia, vga_an, vga_al);
             pointer_x0 = x0s;
             pointer_y0 = y0s;
             pointer_x1 = x1s;
@@ -222,36 +226,6 @@ void draw_by_depth() {
 }
 
 }  // namespace
-
-// The family links are locals that a game can overwrite: every one is checked before use.
-void elimina_proceso(int pid) {
-    local(pid, _Status) = status_free;
-    procesos--;
-    int father = local(pid, _Father);
-    int big = local(pid, _BigBro);
-    int small = local(pid, _SmallBro);
-    if (father != 0 && local(father, _Son) == pid) local(father, _Son) = big;
-    if (big != 0) local(big, _SmallBro) = small;
-    if (small != 0) local(small, _BigBro) = big;
-    int son = local(pid, _Son);
-    if (son != 0) {
-        // The orphans become the youngest children of the root, in their order. A family has
-        // at most one member per block: a longer chain of brothers loops (a game rewrote the
-        // links), and walking it would never end.
-        const int64_t blocks = int64_t(id_end - id_init) / iloc_len + 1;
-        int64_t walked = 0;
-        int eldest = son;
-        for (int c = son; c != 0; c = local(c, _BigBro)) {
-            if (++walked > blocks) out_of_range();
-            local(c, _Father) = id_init;
-            eldest = c;
-        }
-        int root_son = mem[id_init + _Son];
-        local(eldest, _BigBro) = root_son;
-        if (root_son != 0) local(root_son, _SmallBro) = eldest;
-        mem[id_init + _Son] = son;
-    }
-}
 
 void reset_frame_cycle() {
     ireloj = freloj = 5.5;

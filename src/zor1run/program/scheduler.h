@@ -24,6 +24,4 @@ extern void (*draw_trace)(int what);
 void frame_start();
 void exec_process();  // chooses and runs one process; ide = 0 when none was chosen
 void frame_end();
-void elimina_proceso(int id);  // removes a process at once and relinks its family
-void run_slice();              // runs process ide until its frame boundary or return
-void reset_frame_cycle();      // every value above and the pointer box as at start-up
+void reset_frame_cycle();  // every value above and the pointer box as at start-up

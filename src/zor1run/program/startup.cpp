@@ -16,6 +16,7 @@
 #include "functions.h"
 #include "input.h"
 #include "inter.h"
+#include "le.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -42,11 +43,6 @@ _setup* setup = nullptr;
 int frames_run = 0;
 
 namespace {
-
-int32_t read_le32(const unsigned char* b) {
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                   uint32_t(b[3]) << 24);
-}
 
 // The run-time's own file. /proc/self/exe finds it even when the program was started
 // through PATH or a link, where the first element of the command line is not a path to it.
@@ -81,8 +77,8 @@ PackedTrailer read_trailer(const char* path) {
         progress("data and exe packed\n");
         unsigned char tail[10] = {};
         if (size >= 10 && std::fseek(f, -10, SEEK_END) == 0 && std::fread(tail, 1, 10, f) == 10) {
-            t.exesize = read_le32(tail);
-            t.datsize = read_le32(tail + 4);
+            t.exesize = le_i32(tail);
+            t.datsize = le_i32(tail + 4);
         }
         progress("exesize: %d\n", t.exesize);
         progress("datsize: %d\n", t.datsize);
@@ -138,7 +134,7 @@ LoadResult load_image(const char* path, const char* self, int32_t exesize, int32
     size_t got;
     while (words < imem_max && (got = std::fread(buf, 4, sizeof buf / 4, f)) > 0) {
         for (size_t i = 0; i < got && words < imem_max; i++)
-            mem[words++] = read_le32(buf + 4 * i);
+            mem[words++] = le_i32(buf + 4 * i);
     }
     std::fclose(f);
     return LoadResult::loaded;
@@ -188,7 +184,7 @@ void inicializacion() {
         unsigned char b[32];
         size_t got = std::fread(b, 1, sizeof b, cfg);
         for (size_t w = 0; w < got / 4; w++)
-            mem[setup_addr + int(w)] = read_le32(b + 4 * w);
+            mem[setup_addr + int(w)] = le_i32(b + 4 * w);
         std::fclose(cfg);
     } else {
         setup->master = setup->sound_fx = setup->cd_audio = 15;

@@ -29,26 +29,23 @@ int first_plane(int32_t cnumber) {
 int64_t plane_dx(int k) { return int64_t(iscroll[k].x) - iscroll[k].map1_x; }
 int64_t plane_dy(int k) { return int64_t(iscroll[k].y) - iscroll[k].map1_y; }
 
-// The mask becomes the drawing target, with the whole mask as the clip window, for the
-// lifetime of the object; the previous target and window come back afterwards.
+// The whole mask is the clip window for the lifetime of the object; the previous window
+// comes back afterwards. `target` is the mask as the drawers' target.
 class MaskTarget {
   public:
     MaskTarget()
-        : copia_(copia), an_(vga_an), al_(vga_al), cx0_(clipx0), cx1_(clipx1), cy0_(clipy0),
+        : target{buffer, buffer_an, buffer_al}, cx0_(clipx0), cx1_(clipx1), cy0_(clipy0),
           cy1_(clipy1) {
-        copia = buffer, vga_an = buffer_an, vga_al = buffer_al;
         clipx0 = 0, clipx1 = buffer_an, clipy0 = 0, clipy1 = buffer_al;
     }
-    ~MaskTarget() {
-        copia = copia_, vga_an = an_, vga_al = al_;
-        clipx0 = cx0_, clipx1 = cx1_, clipy0 = cy0_, clipy1 = cy1_;
-    }
+    ~MaskTarget() { clipx0 = cx0_, clipx1 = cx1_, clipy0 = cy0_, clipy1 = cy1_; }
     MaskTarget(const MaskTarget&) = delete;
     MaskTarget& operator=(const MaskTarget&) = delete;
 
+    const draw_target target;
+
   private:
-    uint8_t* copia_;
-    int an_, al_, cx0_, cx1_, cy0_, cy1_;
+    int cx0_, cx1_, cy0_, cy1_;
 };
 
 // The corner table moved into mask coordinates.
@@ -63,7 +60,8 @@ int64_t isqrt(double v) { return v > 0 ? int64_t(std::sqrt(v)) : 0; }
 }  // namespace
 
 void put_collision(const shown_graphic& s, const screen_box& box) {
-    MaskTarget target;
+    MaskTarget mask;
+    const draw_target& t = mask.target;
     const grafico& gr = s.gr;
     // The mask is the set of the graphic's opaque pixels: the ghost flag is left out, as
     // the candidates' tests leave it out, so that a see-through caller whose blends come
@@ -72,37 +70,39 @@ void put_collision(const shown_graphic& s, const screen_box& box) {
     if (s.angle != 0) {
         int64_t X[4], Y[4];
         mask_corners(box, X, Y);
-        sp_rotado_p(gr.pixels, gr.an, gr.al, flags, X, Y);
+        sp_rotado_p(t, gr.pixels, gr.an, gr.al, flags, X, Y);
     } else if (s.size == 100) {
-        sp_normal(gr.pixels, 0, 0, gr.an, gr.al, flags);
+        sp_normal(t, gr.pixels, 0, 0, gr.an, gr.al, flags);
     } else {
-        sp_escalado(gr.pixels, int(s.x - box.x0), int(s.y - box.y0), gr.an, gr.al, s.xg, s.yg,
+        sp_escalado(t, gr.pixels, int(s.x - box.x0), int(s.y - box.y0), gr.an, gr.al, s.xg, s.yg,
                     s.size, flags);
     }
 }
 
 void test_collision(const shown_graphic& s, const screen_box& box) {
-    MaskTarget target;
+    MaskTarget mask;
+    const draw_target& t = mask.target;
     const grafico& gr = s.gr;
     const int flags = s.flags & (flag_hmirror | flag_vmirror);
     bool hit = false;
     if (s.angle != 0) {
         int64_t X[4], Y[4];
         mask_corners(box, X, Y);
-        hit = test_rotado(gr.pixels, gr.an, gr.al, flags, X, Y);
+        hit = test_rotado(t, gr.pixels, gr.an, gr.al, flags, X, Y);
     } else if (s.size == 100) {
         const int64_t X = s.x - box.x0 - ((flags & flag_hmirror) ? gr.an - 1 - s.xg : s.xg);
         const int64_t Y = s.y - box.y0 - ((flags & flag_vmirror) ? gr.al - 1 - s.yg : s.yg);
         if (X >= 0 && Y >= 0 && X + gr.an <= buffer_an && Y + gr.al <= buffer_al)
-            hit = test_normal(gr.pixels, int(X), int(Y), gr.an, gr.al, flags);
+            hit = test_normal(t, gr.pixels, int(X), int(Y), gr.an, gr.al, flags);
         else if (X < buffer_an && Y < buffer_al && X + gr.an > 0 && Y + gr.al > 0)
-            hit = test_cortado(gr.pixels, int(X), int(Y), gr.an, gr.al, flags);
+            hit = test_cortado(t, gr.pixels, int(X), int(Y), gr.an, gr.al, flags);
     } else {
         const int64_t x = s.x - box.x0, y = s.y - box.y0;
         // Positions that far from the mask put no scaled pixel on it.
         if (x >= -(int64_t(1) << 30) && x <= (int64_t(1) << 30) && y >= -(int64_t(1) << 30) &&
             y <= (int64_t(1) << 30))
-            hit = test_escalado(gr.pixels, int(x), int(y), gr.an, gr.al, s.xg, s.yg, s.size, flags);
+            hit = test_escalado(t, gr.pixels, int(x), int(y), gr.an, gr.al, s.xg, s.yg, s.size,
+                                flags);
     }
     if (hit) colisiona = 1;
 }
@@ -185,7 +185,7 @@ void collision(int32_t* a) {
     const int32_t type = a[0];
     a[0] = 0;
     int32_t* me = &local(id, 0);
-    if (me[_Ctype] == 2) return e(139);
+    if (me[_Ctype] == 2) e(139);
     int64_t start;
     if (me[_IdScan] == 0 || me[_BlScan] != type) {
         me[_BlScan] = type;
@@ -205,9 +205,9 @@ void collision(int32_t* a) {
         if (plane < 0) return;
     }
     const int64_t w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
-    if (w > max_mask_pixels / h) return e(100);
+    if (w > max_mask_pixels / h) e(100);
     buffer = static_cast<uint8_t*>(std::calloc(size_t(w * h), 1));
-    if (!buffer) return e(100);
+    if (!buffer) e(100);
     buffer_an = int(w), buffer_al = int(h);
     put_collision(s, box);
     if (plane >= 0) {

@@ -177,27 +177,23 @@ void stop_all_mode7() {
 void start_mode7(int32_t* a) {
     const int32_t number = a[0], file = a[1], graph = a[2], ext_graph = a[3], reg = a[4];
     a[0] = 0;
-    if (number < 0 || number > 9) return e(131);
+    if (number < 0 || number > 9) e(131);
     _im7& p = im7[number];
     m7[number].horizon = a[5];
     p.map = p.ext = nullptr;
     if (p.on) stop_m7(number);
 
-    if (reg < 0 || reg >= max_region) return e(108);
+    if (reg < 0 || reg >= max_region) e(108);
     // The region table is shared with plug-ins: its sides are taken in 64 bits.
     const t_region& r = region[reg];
     const int64_t an = int64_t(r.x1) - r.x0, al = int64_t(r.y1) - r.y0;
-    if (an <= 0 || al <= 0) return e(146);
+    if (an <= 0 || al <= 0) e(146);
     p.x = r.x0, p.y = r.y0;
     p.an = int(std::min<int64_t>(an, INT32_MAX)), p.al = int(std::min<int64_t>(al, INT32_MAX));
 
-    if (file < 0 || file >= max_fpgs) return e(109);
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    if (graph < 0 || graph >= max_grf || ext_graph < 0 || ext_graph >= max_grf) return e(110);
-    if (!g[file].grf) return e(111);
-    uint8_t* floor = graph > 0 ? g[file].grf[graph] : nullptr;
-    uint8_t* outside = ext_graph > 0 ? g[file].grf[ext_graph] : nullptr;
-    if (!floor && !outside) return e(132);
+    uint8_t *floor, *outside;
+    if (const int err = find_plane_graphics(file, graph, ext_graph, floor, outside)) e(err);
+    if (!floor && !outside) e(132);
     if (!floor) floor = outside, outside = nullptr;  // the exterior alone is the floor
 
     const grafico map = graphic_at(floor);
@@ -214,7 +210,7 @@ void start_mode7(int32_t* a) {
 }
 
 void stop_mode7(int32_t* a) {
-    if (a[0] < 0 || a[0] > 9) return e(131);
+    if (a[0] < 0 || a[0] > 9) e(131);
     stop_m7(a[0]);
 }
 
@@ -264,27 +260,12 @@ void pinta_modo7(int n, int64_t camera_x, int64_t camera_y, int64_t camera_z, in
 
 void pinta_sprite_m7(int n, int proc, int x, int y, int size, int view) {
     int32_t* q = &mem[proc];
-    const int file = q[_File];
-    if (file < 0 || file >= max_fpgs) return;
-    if (q[_XGraph] > 0) {
-        const int32_t t = q[_XGraph];
-        if (!mem_ok(t)) return;
-        const int m = mem[t];
-        if (m < 1 || m > 256 || !mem_block_ok(t, int64_t(m) + 1)) return;
-        q[_Flags] &= 254;
-        int index = ((view + 4096 / (2 * m)) * m) / 4096;
-        if (index >= m) index = 0;
-        int32_t graph = mem[t + 1 + index];
-        if (graph < 0) {
-            graph = int32_t(-int64_t(graph));  // the most negative code stays negative
-            q[_Flags] |= flag_hmirror;
-        }
-        q[_Graph] = graph;
-    }
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    const int graph = q[_Graph];
-    if (graph <= 0 || graph >= max_grf || !g[file].grf || !g[file].grf[graph]) return;
-    const grafico gr = graphic_at(g[file].grf[graph]);
+    // The view table as the sprite drawer takes it, chosen by the camera's view.
+    if (q[_File] < 0 || q[_File] >= max_fpgs) return;
+    if (q[_XGraph] > 0 && !take_view(q, view, 4096)) return;
+    uint8_t* record;
+    if (find_graphic(q[_File], q[_Graph], record)) return;
+    const grafico gr = graphic_at(record);
     if (gr.an < 1 || gr.al < 1) return;
 
     clip_to_plane(im7[n]);
@@ -292,7 +273,7 @@ void pinta_sprite_m7(int n, int proc, int x, int y, int size, int view) {
     // The sprite stands on its base point: control point 0, else the middle of the bottom row.
     int xg = gr.an / 2, yg = gr.al - 1;
     if (gr.npuntos > 0 && gr.point_x(0) != 0xFFFF) xg = gr.point_x(0), yg = gr.point_y(0);
-    sp_escalado(gr.pixels, x, y, gr.an, gr.al, xg, yg, size, q[_Flags]);
+    sp_escalado(screen_target(), gr.pixels, x, y, gr.an, gr.al, xg, yg, size, q[_Flags]);
 }
 
 void pinta_sprites_m7(int n, int64_t cx, int64_t cy, float angle) {

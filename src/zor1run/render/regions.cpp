@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "builtins.h"
 #include "errors.h"
 #include "planes.h"
 #include "resources.h"
@@ -26,40 +27,21 @@ choice choose_graphic(int proc, bool report, shown_graphic& out) {
     int64_t angle = local(proc, _Angle);
     const int32_t t = local(proc, _XGraph);
     if (t > 0) {
-        // A view table: word 0 the number of views, then one graphic code per view; a
-        // negative code shows its graphic mirrored. The angle only chooses the view.
-        if (!mem_ok(t)) return choice::nothing;
-        const int64_t m = mem[t];
-        if (m < 1 || m > 256 || !mem_block_ok(t, m + 1)) return choice::nothing;
+        // The view the drawer will show. Only the mirror bit of _Flags follows the choice
+        // here: _Angle and _Graph are the drawer's to write back, and the other bits of
+        // _Flags stay as the process left them.
         angle %= 360000;
         if (angle < 0) angle += 360000;
+        view_choice v;
+        if (!choose_view(t, angle, 360000, v)) return choice::nothing;
         int32_t& flags = local(proc, _Flags);
-        flags &= ~flag_hmirror;
-        int64_t view = m * (angle + 360000 / (2 * m)) / 360000;
-        if (view >= m) view = 0;
-        graph = mem[t + 1 + view];
-        if (graph < 0) {
-            graph = -graph;
-            flags |= flag_hmirror;
-        }
+        flags = (flags & ~flag_hmirror) | (v.mirrored ? flag_hmirror : 0);
+        graph = v.graph;
         angle = 0;
     }
-    if (file < 0 || file >= max_fpgs) {
-        if (report) e(109);
-        return choice::failed;
-    }
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    if (graph <= 0 || graph >= max_grf) {
-        if (report) e(110);
-        return choice::failed;
-    }
-    if (!g[file].grf) {
-        if (report) e(111);
-        return choice::failed;
-    }
-    uint8_t* record = g[file].grf[graph];
-    if (!record) {
-        if (report) e(121);
+    uint8_t* record;
+    if (const int err = find_graphic(int(file), int(graph), record)) {
+        if (report) e(err);
         return choice::failed;
     }
     out.gr = graphic_at(record);
@@ -123,10 +105,10 @@ void out_region(int32_t* a) {
     a[0] = 1;
     // An identifier that names no process block is the error of an invalid process, as
     // for get_angle and get_dist, rather than a read of whatever lies there.
-    if (!is_process_block(proc)) return e(141);
+    if (!is_process_block(proc)) e(141);
     const int32_t ctype = mem[proc + _Ctype];
-    if (ctype == 2) return e(137);
-    if (n < 0 || n >= max_region) return e(108);
+    if (ctype == 2) e(137);
+    if (n < 0 || n >= max_region) e(108);
     shown_graphic s;
     if (choose_graphic(proc, true, s) != choice::shown) return;
     screen_box b;
@@ -159,8 +141,7 @@ void out_region(int32_t* a) {
 void graphic_info(int32_t* a) {
     const int32_t file = a[0], graph = a[1], info = a[2];
     a[0] = 0;
-    uint8_t* record = graphic_lookup(file, graph);
-    if (!record) return;
+    uint8_t* record = graphic_arg(file, graph);
     const grafico gr = graphic_at(record);
     int xg, yg;
     graphic_centre(gr, xg, yg);

@@ -33,11 +33,7 @@ namespace {
 const t_region* region_at(int32_t n) { return n >= 0 && n < max_region ? &region[n] : nullptr; }
 
 // A graphic usable as a map: present, with positive sides.
-uint8_t* map_record(uint8_t** table, int32_t graph) {
-    if (graph == 0) return nullptr;
-    uint8_t* r = table[graph];
-    return r && grf_an(r) > 0 && grf_al(r) > 0 ? r : nullptr;
-}
+uint8_t* map_record(uint8_t* r) { return r && grf_an(r) > 0 && grf_al(r) > 0 ? r : nullptr; }
 
 // The starting map position: control point 0 when the graphic has points.
 void start_position(const uint8_t* record, int& x, int& y) {
@@ -123,26 +119,23 @@ void stop_all_scrolls() {
 
 void start_scroll(int32_t* a) {
     const int32_t n = a[0], file = a[1], graph = a[2], back_graph = a[3], reg = a[4];
-    if (n < 0 || n > 9) return e(107);
+    if (n < 0 || n > 9) e(107);
     _iscroll& s = iscroll[n];
     if (s.on) stop_scroll_plane(n);
     s.map_flags = a[5];
 
     const t_region* R = region_at(reg);
-    if (!R) return e(108);
+    if (!R) e(108);
     // A region whose right or bottom edge lies before its left or top one is as wrong as
     // an empty one: the window would have a negative size.
     const int64_t an = int64_t(R->x1) - R->x0, al = int64_t(R->y1) - R->y0;
-    if (an <= 0 || al <= 0 || an > INT_MAX || al > INT_MAX) return e(146);
+    if (an <= 0 || al <= 0 || an > INT_MAX || al > INT_MAX) e(146);
     s.x = R->x0, s.y = R->y0, s.an = int(an), s.al = int(al);
 
-    if (file < 0 || file >= max_fpgs) return e(109);
-    const int limit = file == 0 ? file0_graphics : fpg_graphics;
-    if (graph < 0 || graph >= limit || back_graph < 0 || back_graph >= limit) return e(110);
-    if (!g[file].grf) return e(111);
-    uint8_t* fg = map_record(g[file].grf, graph);
-    uint8_t* bg = map_record(g[file].grf, back_graph);
-    if (!fg && !bg) return e(112);
+    uint8_t *fg, *bg;
+    if (const int err = find_plane_graphics(file, graph, back_graph, fg, bg)) e(err);
+    fg = map_record(fg), bg = map_record(bg);
+    if (!fg && !bg) e(112);
     if (!fg) std::swap(fg, bg);  // the background graphic alone makes a one-map plane
 
     s.map1 = grf_pixels(fg), s.map1_an = grf_an(fg), s.map1_al = grf_al(fg);
@@ -161,32 +154,32 @@ void start_scroll(int32_t* a) {
     }
     if (!s._sscr1 || !s.fast || (bg && !s._sscr2)) {
         release(s);
-        return e(100);
+        e(100);
     }
     s.on = bg ? 2 : 1;
     s.painted = 0;
     snum = n;
-    set_scroll(0, s.map1_x, s.map1_y);
-    set_scroll(1, s.map2_x, s.map2_y);
+    set_scroll(n, 0, s.map1_x, s.map1_y);
+    set_scroll(n, 1, s.map2_x, s.map2_y);
     scroll[n].x0 = s.map1_x, scroll[n].y0 = s.map1_y;
     scroll[n].x1 = s.map2_x, scroll[n].y1 = s.map2_y;
     a[0] = 0;
 }
 
 void stop_scroll(int32_t* a) {
-    if (a[0] < 0 || a[0] > 9) return e(107);
+    if (a[0] < 0 || a[0] > 9) e(107);
     stop_scroll_plane(a[0]);
 }
 
 void refresh_scroll(int32_t* a) {
     if (a[0] < 0 || a[0] > 9 || !iscroll[a[0]].on) return;
     snum = a[0];
-    set_scroll(0, iscroll[snum].map1_x, iscroll[snum].map1_y);
-    set_scroll(1, iscroll[snum].map2_x, iscroll[snum].map2_y);
+    set_scroll(snum, 0, iscroll[snum].map1_x, iscroll[snum].map1_y);
+    set_scroll(snum, 1, iscroll[snum].map2_x, iscroll[snum].map2_y);
 }
 
 void _move_scroll(int32_t* a) {
-    if (a[0] < 0 || a[0] > 9) return e(107);
+    if (a[0] < 0 || a[0] > 9) e(107);
     if (!iscroll[a[0]].on) return;
     snum = a[0];
     mover_scroll(iscroll[snum].on == 2 ? 1 : 0);
@@ -198,9 +191,9 @@ void mover_scroll(int back) {
     const _scroll& rec = scroll[snum];
     if (rec.camera == 0) {
         if (rec.x0 != s.map1_x || rec.y0 != s.map1_y)
-            move_scroll(0, int64_t(rec.x0) - s.map1_x, int64_t(rec.y0) - s.map1_y);
+            move_scroll(snum, 0, int64_t(rec.x0) - s.map1_x, int64_t(rec.y0) - s.map1_y);
         if (back && (rec.x1 != s.map2_x || rec.y1 != s.map2_y))
-            move_scroll(1, int64_t(rec.x1) - s.map2_x, int64_t(rec.y1) - s.map2_y);
+            move_scroll(snum, 1, int64_t(rec.x1) - s.map2_x, int64_t(rec.y1) - s.map2_y);
         return;
     }
     const int cam = camera_block(rec.camera);
@@ -233,10 +226,10 @@ void mover_scroll(int back) {
         axis(my, sy, Q->y0, Q->y1);
     }
     const int64_t ox = s.map1_x, oy = s.map1_y;
-    move_scroll(0, mx, my);
+    move_scroll(snum, 0, mx, my);
     if (back && rec.ratio != 0) {
         const int64_t dx = s.map1_x - ox, dy = s.map1_y - oy;
-        move_scroll(1, dx * 100 / rec.ratio, dy * 100 / rec.ratio);
+        move_scroll(snum, 1, dx * 100 / rec.ratio, dy * 100 / rec.ratio);
     }
 }
 

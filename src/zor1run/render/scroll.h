@@ -1,7 +1,8 @@
 // Scroll planes: windows onto large graphics, one map or a foreground over a parallax
 // background, each kept in a window buffer so that a frame costs one copy of the window.
 //
-// Everything acts on plane `snum` (iscroll[snum] and its record scroll[snum]).
+// The frame cycle draws plane `snum` (iscroll[snum] and its record scroll[snum]); the
+// window buffers' routines take the plane they act on.
 #pragma once
 
 #include <cstdint>
@@ -33,29 +34,30 @@ void mover_scroll(int back);
 // Draws the sprites of the processes that live in plane snum.
 void pinta_sprites_scroll();
 
-// Window buffers. plane 0 is the foreground map, 1 the background map.
-// Renders the plane completely at map position (x, y).
-void set_scroll(int plane, int64_t x, int64_t y);
-// Moves the plane by (dx, dy), clamped at the edges of untiled maps; moves of up to half
+// Window buffers of scroll plane n (0..9). `plane` 0 is its foreground map, 1 its
+// background map.
+// Renders the map completely at map position (x, y).
+void set_scroll(int n, int plane, int64_t x, int64_t y);
+// Moves the map by (dx, dy), clamped at the edges of untiled maps; moves of up to half
 // the window are done by writing only the entering columns and rows.
-void move_scroll(int plane, int64_t dx, int64_t dy);
+void move_scroll(int n, int plane, int64_t dx, int64_t dy);
 
-// One-pixel shifts of a window buffer (base, position, block count by reference) whose map
-// is `map` (map_an x map_al) with the window's top-left at (map_x, map_y) before the shift.
-// They return the new position.
-uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                      int map_al, int64_t map_x, int64_t map_y);
-uint8_t* scroll_left(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                     int map_al, int64_t map_x, int64_t map_y);
-uint8_t* scroll_down(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                     int map_al, int64_t map_x, int64_t map_y);
-uint8_t* scroll_up(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                   int map_al, int64_t map_x, int64_t map_y);
+// One-pixel shifts of a window buffer of plane `s` (base, position, block count by
+// reference) whose map is `map` (map_an x map_al) with the window's top-left at (map_x,
+// map_y) before the shift. They return the new position.
+uint8_t* scroll_right(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block,
+                      const uint8_t* map, int map_an, int map_al, int64_t map_x, int64_t map_y);
+uint8_t* scroll_left(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                     int map_an, int map_al, int64_t map_x, int64_t map_y);
+uint8_t* scroll_down(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                     int map_an, int map_al, int64_t map_x, int64_t map_y);
+uint8_t* scroll_up(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                   int map_an, int map_al, int64_t map_x, int64_t map_y);
 
-// Run lists of the foreground of a two-map plane.
-void process_scan(int row);  // rebuilds the list of window row `row`
-void process_scan_right();   // after a shift right: every row lost its first pixel
-void process_scan_left();    // after a shift left: every row lost its last pixel
+// Run lists of the foreground of two-map plane `s`.
+void process_scan(_iscroll& s, int row);  // rebuilds the list of window row `row`
+void process_scan_right(_iscroll& s);     // after a shift right: every row lost its first pixel
+void process_scan_left(_iscroll& s);      // after a shift left: every row lost its last pixel
 // Builds the run list of `an` pixels.
 void build_runs(const uint8_t* row, int an, tfast& f);
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The fields of one map of plane snum.
+// The fields of one map of a plane.
 struct Layer {
     uint8_t* base;
     uint8_t** pos;
@@ -90,8 +90,9 @@ bool has_runs(const _iscroll& s) { return s.on == 2 && s.fast; }
 // words too would undo a position the program has just written for it: a program that
 // moves both maps in one frame would see its background move lost whenever the foreground
 // move needed a full render.
-void write_record(const _iscroll& s, int plane) {
-    _scroll& r = scroll[snum];
+void write_record(int n, int plane) {
+    const _iscroll& s = iscroll[n];
+    _scroll& r = scroll[n];
     if (plane == 0)
         r.x0 = s.map1_x, r.y0 = s.map1_y;
     else
@@ -116,9 +117,9 @@ void build_runs(const uint8_t* row, int an, tfast& f) {
     f.nt = nt;
 }
 
-void set_scroll(int plane, int64_t x, int64_t y) {
-    if (snum < 0 || snum > 9) return;
-    _iscroll& s = iscroll[snum];
+void set_scroll(int n, int plane, int64_t x, int64_t y) {
+    if (n < 0 || n > 9) return;
+    _iscroll& s = iscroll[n];
     if (plane < 0 || plane >= s.on) return;
     Layer L = layer(s, plane);
     if (!L.base || !L.map || L.w <= 0 || L.h <= 0) return;
@@ -138,7 +139,7 @@ void set_scroll(int plane, int64_t x, int64_t y) {
         if (++ym == L.h) ym = 0;
     }
     if (runs) s.iscan = 0;
-    write_record(s, plane);
+    write_record(n, plane);
 }
 
 namespace {
@@ -176,9 +177,8 @@ uint8_t* ring_left(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block) {
 }  // namespace
 
 // The entering column is map column (map x + an) mod map width.
-uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                      int map_al, int64_t map_x, int64_t map_y) {
-    const _iscroll& s = iscroll[snum];
+uint8_t* scroll_right(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block,
+                      const uint8_t* map, int map_an, int map_al, int64_t map_x, int64_t map_y) {
     pos = ring_right(s, base, pos, block);
     const int col = wrap(map_x + s.an, map_an);
     int my = wrap(map_y, map_al);
@@ -190,9 +190,8 @@ uint8_t* scroll_right(uint8_t* base, uint8_t* pos, int& block, const uint8_t* ma
 }
 
 // The entering column is map column (map x - 1) mod map width.
-uint8_t* scroll_left(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                     int map_al, int64_t map_x, int64_t map_y) {
-    const _iscroll& s = iscroll[snum];
+uint8_t* scroll_left(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                     int map_an, int map_al, int64_t map_x, int64_t map_y) {
     pos = ring_left(s, base, pos, block);
     const int col = wrap(map_x - 1, map_an);
     int my = wrap(map_y, map_al);
@@ -204,9 +203,8 @@ uint8_t* scroll_left(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map
 }
 
 // The entering row is map row (map y + al) mod map height.
-uint8_t* scroll_down(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                     int map_al, int64_t map_x, int64_t map_y) {
-    const _iscroll& s = iscroll[snum];
+uint8_t* scroll_down(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                     int map_an, int map_al, int64_t map_x, int64_t map_y) {
     const int64_t ring = int64_t(s.an) * s.al;
     pos += s.an;
     if (pos >= base + ring) {
@@ -223,9 +221,8 @@ uint8_t* scroll_down(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map
 }
 
 // The entering row is map row (map y - 1) mod map height.
-uint8_t* scroll_up(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, int map_an,
-                   int map_al, int64_t map_x, int64_t map_y) {
-    const _iscroll& s = iscroll[snum];
+uint8_t* scroll_up(const _iscroll& s, uint8_t* base, uint8_t* pos, int& block, const uint8_t* map,
+                   int map_an, int map_al, int64_t map_x, int64_t map_y) {
     const int64_t ring = int64_t(s.an) * s.al;
     int64_t off = (pos - base) - s.an;  // an offset: no pointer before the buffer
     if (off < 0) {
@@ -240,13 +237,11 @@ uint8_t* scroll_up(uint8_t* base, uint8_t* pos, int& block, const uint8_t* map, 
     return pos;
 }
 
-void process_scan(int row) {
-    _iscroll& s = iscroll[snum];
+void process_scan(_iscroll& s, int row) {
     build_runs(window_row(s, s.sscr1, s.block1, row), s.an, s.fast[(s.iscan + row) % s.al]);
 }
 
-void process_scan_right() {
-    _iscroll& s = iscroll[snum];
+void process_scan_right(_iscroll& s) {
     for (int r = 0; r < s.al; r++) {
         tfast& f = s.fast[(s.iscan + r) % s.al];
         // The first pixel left the row.
@@ -258,7 +253,7 @@ void process_scan_right() {
                 f.nt -= 2;
                 std::memmove(&f.inc[0], &f.inc[2], sizeof(int32_t) * (max_runs - 2));
                 if (f.nt == 30 || f.nt == 31) {  // it had more runs than are stored
-                    process_scan(r);
+                    process_scan(s, r);
                     continue;
                 }
             }
@@ -273,8 +268,7 @@ void process_scan_right() {
     }
 }
 
-void process_scan_left() {
-    _iscroll& s = iscroll[snum];
+void process_scan_left(_iscroll& s) {
     for (int r = 0; r < s.al; r++) {
         tfast& f = s.fast[(s.iscan + r) % s.al];
         const uint8_t* px = window_row(s, s.sscr1, s.block1, r);
@@ -284,7 +278,7 @@ void process_scan_left() {
         } else if ((px[s.an - 1] != 0) != ((f.nt & 1) != 0)) {
             // The lengths are missing: the removed pixel was the whole last run.
             if (--f.nt == max_runs - 1) {
-                process_scan(r);
+                process_scan(s, r);
                 continue;
             }
         }
@@ -304,9 +298,9 @@ void process_scan_left() {
     }
 }
 
-void move_scroll(int plane, int64_t dx, int64_t dy) {
-    if (snum < 0 || snum > 9) return;
-    _iscroll& s = iscroll[snum];
+void move_scroll(int n, int plane, int64_t dx, int64_t dy) {
+    if (n < 0 || n > 9) return;
+    _iscroll& s = iscroll[n];
     if (plane < 0 || plane >= s.on) return;
     Layer L = layer(s, plane);
     if (!L.base || !L.map || L.w <= 0 || L.h <= 0) return;
@@ -316,7 +310,7 @@ void move_scroll(int plane, int64_t dx, int64_t dy) {
     const int64_t y = limit(oy + dy, L.tile_y, s.al, L.h);
     const int64_t ix = x - ox, iy = y - oy;
     if (ix > s.an / 2 || -ix > s.an / 2 || iy > s.al / 2 || -iy > s.al / 2) {
-        set_scroll(plane, x, y);
+        set_scroll(n, plane, x, y);
         return;
     }
     *L.mx = store(x, L.w);
@@ -341,26 +335,26 @@ void move_scroll(int plane, int64_t dx, int64_t dy) {
         }
     }
     for (int64_t i = 0; runs && i < ix; i++) {
-        *L.pos = scroll_right(L.base, *L.pos, *L.block, L.map, L.w, L.h, ox + i, oy);
-        if (runs) process_scan_right();
+        *L.pos = scroll_right(s, L.base, *L.pos, *L.block, L.map, L.w, L.h, ox + i, oy);
+        if (runs) process_scan_right(s);
     }
     for (int64_t i = 0; runs && i < -ix; i++) {
-        *L.pos = scroll_left(L.base, *L.pos, *L.block, L.map, L.w, L.h, ox - i, oy);
-        if (runs) process_scan_left();
+        *L.pos = scroll_left(s, L.base, *L.pos, *L.block, L.map, L.w, L.h, ox - i, oy);
+        if (runs) process_scan_left(s);
     }
     for (int64_t i = 0; i < iy; i++) {
-        *L.pos = scroll_down(L.base, *L.pos, *L.block, L.map, L.w, L.h, x, oy + i);
+        *L.pos = scroll_down(s, L.base, *L.pos, *L.block, L.map, L.w, L.h, x, oy + i);
         if (runs) {
             s.iscan = (s.iscan + 1) % s.al;
-            process_scan(s.al - 1);
+            process_scan(s, s.al - 1);
         }
     }
     for (int64_t i = 0; i < -iy; i++) {
-        *L.pos = scroll_up(L.base, *L.pos, *L.block, L.map, L.w, L.h, x, oy - i);
+        *L.pos = scroll_up(s, L.base, *L.pos, *L.block, L.map, L.w, L.h, x, oy - i);
         if (runs) {
             s.iscan = (s.iscan + s.al - 1) % s.al;
-            process_scan(0);
+            process_scan(s, 0);
         }
     }
-    write_record(s, plane);
+    write_record(n, plane);
 }

@@ -34,10 +34,11 @@ namespace {
 // Unscaled drawing: one loop per combination of the three flags.
 // ---------------------------------------------------------------------------------------
 
-// Draws `cols` x `rows` pixels from target address `dst`, which shows pixel (i0, j0) of the
-// graphic's unmirrored placement; the mirrors choose which source pixel lands there.
-using BlitFn = void (*)(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0,
-                        int j0);
+// Draws `cols` x `rows` pixels from target address `dst` (rows `stride` bytes apart), which
+// shows pixel (i0, j0) of the graphic's unmirrored placement; the mirrors choose which
+// source pixel lands there.
+using BlitFn = void (*)(const uint8_t* p, int an, int al, uint8_t* dst, int stride, int cols,
+                        int rows, int i0, int j0);
 
 // The plain row: colour 0 keeps the target. Sixteen pixels at a time through the compiler's
 // vector extension (GCC and clang): target = source | (target & (source == 0)).
@@ -56,12 +57,13 @@ inline void copy_row(uint8_t* dst, const uint8_t* src, int n) {
 }
 
 template <bool H, bool V, bool G>
-void blit(const uint8_t* p, int an, int al, uint8_t* dst, int cols, int rows, int i0, int j0) {
+void blit(const uint8_t* p, int an, int al, uint8_t* dst, int stride, int cols, int rows, int i0,
+          int j0) {
     const int sx = H ? an - 1 - i0 : i0;
     const int sy = V ? al - 1 - j0 : j0;
     const uint8_t* src = p + ptrdiff_t(sy) * an + sx;
     const ptrdiff_t src_step = V ? -ptrdiff_t(an) : ptrdiff_t(an);
-    const ptrdiff_t dst_step = vga_an;
+    const ptrdiff_t dst_step = stride;
     const uint8_t* gh = ghost;
     for (int r = 0; r < rows; r++, src += src_step, dst += dst_step) {
         if constexpr (!H && !G) {
@@ -91,11 +93,11 @@ constexpr BlitFn blits[8] = {
 // ---------------------------------------------------------------------------------------
 
 template <bool G>
-void scale_loop(const uint8_t* p, int an, uint8_t* dst, int cols, int rows, int fx0, int ixr,
-                int fy0, int iyr) {
+void scale_loop(const uint8_t* p, int an, uint8_t* dst, int stride, int cols, int rows, int fx0,
+                int ixr, int fy0, int iyr) {
     const uint8_t* gh = ghost;
     int fy = fy0;
-    for (int r = 0; r < rows; r++, fy += iyr, dst += vga_an) {
+    for (int r = 0; r < rows; r++, fy += iyr, dst += stride) {
         const uint8_t* row = p + ptrdiff_t(an) * (fy >> 8);
         int fx = fx0;
         for (int i = 0; i < cols; i++, fx += ixr) {
@@ -106,46 +108,50 @@ void scale_loop(const uint8_t* p, int an, uint8_t* dst, int cols, int rows, int 
 }
 
 // Unscaled placement: the left column and top row follow the centre and the mirrors.
-void sp_unscaled(uint8_t* p, int64_t x, int64_t y, int an, int al, int xg, int yg, int flags) {
+void sp_unscaled(const draw_target& t, uint8_t* p, int64_t x, int64_t y, int an, int al, int xg,
+                 int yg, int flags) {
     const int64_t X = x - ((flags & flag_hmirror) ? an - 1 - xg : xg);
     const int64_t Y = y - ((flags & flag_vmirror) ? al - 1 - yg : yg);
     if (X >= clipx0 && X + an <= clipx1 && Y >= clipy0 && Y + al <= clipy1)
-        sp_normal(p, int(X), int(Y), an, al, flags);
+        sp_normal(t, p, int(X), int(Y), an, al, flags);
     else if (X < clipx1 && Y < clipy1 && X + an > clipx0 && Y + al > clipy0)
-        sp_cortado(p, int(X), int(Y), an, al, flags);
+        sp_cortado(t, p, int(X), int(Y), an, al, flags);
     set_box(X, Y, X + an - 1, Y + al - 1);
 }
 
 // The routine choice shared by both entries. Graphics without pixels draw nothing.
-void draw_graphic(const grafico& gr, int x, int y, int angle, int size, int flags, int xg, int yg) {
+void draw_graphic(const draw_target& t, const grafico& gr, int x, int y, int angle, int size,
+                  int flags, int xg, int yg) {
     if (gr.an < 1 || gr.al < 1) {
         set_box(0, 0, -1, -1);
         return;
     }
     if (angle != 0)
-        sp_rotado(gr.pixels, x, y, gr.an, gr.al, xg, yg, angle, size, flags);
+        sp_rotado(t, gr.pixels, x, y, gr.an, gr.al, xg, yg, angle, size, flags);
     else if (size == 100)
-        sp_unscaled(gr.pixels, x, y, gr.an, gr.al, xg, yg, flags);
+        sp_unscaled(t, gr.pixels, x, y, gr.an, gr.al, xg, yg, flags);
     else
-        sp_escalado(gr.pixels, x, y, gr.an, gr.al, xg, yg, size, flags);
+        sp_escalado(t, gr.pixels, x, y, gr.an, gr.al, xg, yg, size, flags);
 }
 
 int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
-void sp_normal(uint8_t* p, int x, int y, int an, int al, int flags) {
-    blits[flags & 7](p, an, al, copia + ptrdiff_t(y) * vga_an + x, an, al, 0, 0);
+draw_target screen_target() { return {copia, vga_an, vga_al}; }
+
+void sp_normal(const draw_target& t, uint8_t* p, int x, int y, int an, int al, int flags) {
+    blits[flags & 7](p, an, al, t.buffer + ptrdiff_t(y) * t.an + x, t.an, an, al, 0, 0);
 }
 
-void sp_cortado(uint8_t* p, int x, int y, int an, int al, int flags) {
+void sp_cortado(const draw_target& t, uint8_t* p, int x, int y, int an, int al, int flags) {
     const int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x);
     const int64_t i1 = an - std::max<int64_t>(0, int64_t(x) + an - clipx1);
     const int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y);
     const int64_t j1 = al - std::max<int64_t>(0, int64_t(y) + al - clipy1);
     if (i1 <= i0 || j1 <= j0) return;
-    uint8_t* dst = copia + (y + j0) * vga_an + (x + i0);
-    blits[flags & 7](p, an, al, dst, int(i1 - i0), int(j1 - j0), int(i0), int(j0));
+    uint8_t* dst = t.buffer + (y + j0) * t.an + (x + i0);
+    blits[flags & 7](p, an, al, dst, t.an, int(i1 - i0), int(j1 - j0), int(i0), int(j0));
 }
 
 namespace {
@@ -196,11 +202,11 @@ ScaledRun plan_scaled(int x, int y, int an, int al, int xg, int yg, int size, in
 
 // The unscaled test: `cols` x `rows` target pixels from (X + i0, Y + j0), showing the
 // source pixels the drawer's mirrors put there.
-bool test_blit(const uint8_t* p, int an, int al, int X, int Y, int i0, int j0, int cols, int rows,
-               int flags) {
+bool test_blit(const draw_target& t, const uint8_t* p, int an, int al, int X, int Y, int i0, int j0,
+               int cols, int rows, int flags) {
     const bool hm = flags & flag_hmirror, vm = flags & flag_vmirror;
     for (int j = j0; j < j0 + rows; j++) {
-        const uint8_t* dst = copia + ptrdiff_t(Y + j) * vga_an + X;
+        const uint8_t* dst = t.buffer + ptrdiff_t(Y + j) * t.an + X;
         const uint8_t* src = p + ptrdiff_t(vm ? al - 1 - j : j) * an;
         for (int i = i0; i < i0 + cols; i++)
             if (dst[i] && src[hm ? an - 1 - i : i]) return true;
@@ -210,37 +216,38 @@ bool test_blit(const uint8_t* p, int an, int al, int X, int Y, int i0, int j0, i
 
 }  // namespace
 
-void sp_escalado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size, int flags) {
+void sp_escalado(const draw_target& t, uint8_t* p, int x, int y, int an, int al, int xg, int yg,
+                 int size, int flags) {
     const ScaledRun r = plan_scaled(x, y, an, al, xg, yg, size, flags);
     set_box(r.bx0, r.by0, r.bx1, r.by1);
     if (!r.visible) return;
-    uint8_t* dst = copia + r.top * vga_an + r.left;
+    uint8_t* dst = t.buffer + r.top * t.an + r.left;
     if (flags & flag_ghost)
-        scale_loop<true>(p, an, dst, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
+        scale_loop<true>(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
     else
-        scale_loop<false>(p, an, dst, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
+        scale_loop<false>(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
 }
 
-bool test_normal(const uint8_t* p, int x, int y, int an, int al, int flags) {
-    return test_blit(p, an, al, x, y, 0, 0, an, al, flags);
+bool test_normal(const draw_target& t, const uint8_t* p, int x, int y, int an, int al, int flags) {
+    return test_blit(t, p, an, al, x, y, 0, 0, an, al, flags);
 }
 
-bool test_cortado(const uint8_t* p, int x, int y, int an, int al, int flags) {
+bool test_cortado(const draw_target& t, const uint8_t* p, int x, int y, int an, int al, int flags) {
     const int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x);
     const int64_t i1 = an - std::max<int64_t>(0, int64_t(x) + an - clipx1);
     const int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y);
     const int64_t j1 = al - std::max<int64_t>(0, int64_t(y) + al - clipy1);
     if (i1 <= i0 || j1 <= j0) return false;
-    return test_blit(p, an, al, x, y, int(i0), int(j0), int(i1 - i0), int(j1 - j0), flags);
+    return test_blit(t, p, an, al, x, y, int(i0), int(j0), int(i1 - i0), int(j1 - j0), flags);
 }
 
-bool test_escalado(const uint8_t* p, int x, int y, int an, int al, int xg, int yg, int size,
-                   int flags) {
+bool test_escalado(const draw_target& t, const uint8_t* p, int x, int y, int an, int al, int xg,
+                   int yg, int size, int flags) {
     const ScaledRun r = plan_scaled(x, y, an, al, xg, yg, size, flags);
     if (!r.visible) return false;
-    const uint8_t* dst = copia + r.top * vga_an + r.left;
+    const uint8_t* dst = t.buffer + r.top * t.an + r.left;
     int fy = r.fy;
-    for (int j = 0; j < r.rows; j++, fy += r.dfy, dst += vga_an) {
+    for (int j = 0; j < r.rows; j++, fy += r.dfy, dst += t.an) {
         const uint8_t* row = p + ptrdiff_t(an) * (fy >> 8);
         int fx = r.fx;
         for (int i = 0; i < r.cols; i++, fx += r.dfx)
@@ -268,34 +275,21 @@ void save_region() {
 void pinta_sprite() {
     int32_t* p = &mem[ide];  // ide is a process block chosen by the frame cycle
 
-    // A view table chooses the graphic by angle; the angle then never rotates it.
+    // A view table chooses the graphic by angle; the angle then never rotates it. The drawer
+    // keeps its choice: the angle brought into one turn, the code and the mirror flag (bits
+    // above 7 of _Flags cleared) are written back.
     const bool views = p[_XGraph] > 0;
     if (views) {
-        const int32_t t = p[_XGraph];
-        if (!mem_ok(t)) return;
-        const int m = mem[t];
-        if (m < 1 || m > 256 || !mem_block_ok(t, int64_t(m) + 1)) return;
         int angle = p[_Angle] % 360000;
         if (angle < 0) angle += 360000;
+        if (!take_view(p, angle, 360000)) return;
         p[_Angle] = angle;
-        p[_Flags] &= 254;
-        int view = ((angle + 360000 / (2 * m)) * m) / 360000;
-        if (view >= m) view = 0;
-        int32_t graph = mem[t + 1 + view];
-        if (graph < 0) {
-            graph = int32_t(-int64_t(graph));  // INT_MIN stays negative: not drawn below
-            p[_Flags] |= flag_hmirror;
-        }
-        p[_Graph] = graph;
     }
 
     // Anything invalid skips the sprite quietly.
-    const int file = p[_File];
-    if (file < 0 || file >= max_fpgs) return;
-    max_grf = file == 0 ? file0_graphics : fpg_graphics;
-    const int graph = p[_Graph];
-    if (graph <= 0 || graph >= max_grf || !g[file].grf || !g[file].grf[graph]) return;
-    const grafico gr = graphic_at(g[file].grf[graph]);
+    uint8_t* record;
+    if (find_graphic(p[_File], p[_Graph], record)) return;
+    const grafico gr = graphic_at(record);
 
     const int ctype = p[_Ctype];
     const bool in_scroll = ctype == 1 && snum >= 0 && snum < 10;
@@ -327,14 +321,18 @@ void pinta_sprite() {
                                                  xg, yg, p[_Angle], p[_Size], p[_Flags]);
         return;
     }
-    draw_graphic(gr, saturate(x), saturate(y), views ? 0 : p[_Angle], p[_Size], p[_Flags], xg, yg);
+    draw_graphic(screen_target(), gr, saturate(x), saturate(y), views ? 0 : p[_Angle], p[_Size],
+                 p[_Flags], xg, yg);
     save_region();
 }
 
 void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg,
                 uint8_t* buffer, int buffer_an, int buffer_al) {
-    uint8_t** table = graphic_table(file, graph);
-    if (!table) return;
+    // The lookup's failures in its order, except that a missing graphic is reported only
+    // once the region is known not to be empty.
+    uint8_t* record;
+    const int err = find_graphic(file, graph, record);
+    if (err && err != err_no_graphic) e(err);
     if (reg < 0 || reg >= max_region) {
         clipx0 = 0, clipx1 = buffer_an, clipy0 = 0, clipy1 = buffer_al;
     } else {
@@ -342,18 +340,9 @@ void put_sprite(int file, int graph, int x, int y, int angle, int size, int flag
         clipy0 = std::max(region[reg].y0, 0), clipy1 = std::min(region[reg].y1, buffer_al);
         if (clipx0 >= buffer_an || clipx1 < 1 || clipy0 >= buffer_al || clipy1 < 1) return;
     }
-    uint8_t* record = table[graph];
-    if (!record) {
-        e(121);
-        return;
-    }
+    if (err) e(err);
     const grafico gr = graphic_at(record);
     int xg, yg;
     graphic_centre(gr, xg, yg);
-
-    uint8_t* const old_copia = copia;
-    const int old_an = vga_an, old_al = vga_al;
-    copia = buffer, vga_an = buffer_an, vga_al = buffer_al;
-    draw_graphic(gr, x, y, angle, size, flags, xg, yg);
-    copia = old_copia, vga_an = old_an, vga_al = old_al;
+    draw_graphic({buffer, buffer_an, buffer_al}, gr, x, y, angle, size, flags, xg, yg);
 }

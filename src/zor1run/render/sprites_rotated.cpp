@@ -92,7 +92,8 @@ namespace {
 // that returns true ends the walk (the collision tests stop at the first overlap); the walk
 // then returns true.
 template <class Span>
-bool walk_quad(const int64_t X[4], const int64_t Y[4], int an, int al, int flags, Span span) {
+bool walk_quad(const draw_target& t, const int64_t X[4], const int64_t Y[4], int an, int al,
+               int flags, Span span) {
     for (int k = 0; k < 4; k++)
         if (X[k] < -32768 || X[k] > 32767 || Y[k] < -32768 || Y[k] > 32767) return false;
     const int64_t ymin = *std::min_element(Y, Y + 4), ymax = *std::max_element(Y, Y + 4);
@@ -148,7 +149,7 @@ bool walk_quad(const int64_t X[4], const int64_t Y[4], int an, int al, int flags
             const int64_t first = std::max<int64_t>(xa, clipx0);
             const int64_t last = std::min<int64_t>(xb, clipx1 - 1);
             if (last >= first) {
-                uint8_t* dst = copia + h * vga_an + first;
+                uint8_t* dst = t.buffer + h * t.an + first;
                 const int n = int(xb - xa), m = int(last - first), o = int(first - xa);
                 if (span(dst, n, m, o, int(l.gx), int(l.gy), int(r.gx), int(r.gy))) return true;
             }
@@ -172,8 +173,8 @@ bool test_scanc_run(const uint8_t* dst, int n, int m, int o, const uint8_t* pixe
 
 }  // namespace
 
-void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int angle, int size,
-               int flags) {
+void sp_rotado(const draw_target& t, uint8_t* p, int x, int y, int an, int al, int xg, int yg,
+               int angle, int size, int flags) {
     int64_t X[4], Y[4];
     if (!rotated_corners(x, y, an, al, xg, yg, angle, size, flags, X, Y)) {
         set_box(0, 0, -1, -1);
@@ -182,7 +183,7 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
     set_box(*std::min_element(X, X + 4), *std::min_element(Y, Y + 4), *std::max_element(X, X + 4),
             *std::max_element(Y, Y + 4));
     const bool ghosted = (flags & flag_ghost) != 0;
-    walk_quad(X, Y, an, al, flags,
+    walk_quad(t, X, Y, an, al, flags,
               [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
                   if (o == 0 && m == n)
                       (ghosted ? sp_scang : sp_scan)(dst, n, p, an, gx0, gy0, gx1, gy1);
@@ -192,9 +193,9 @@ void sp_rotado(uint8_t* p, int x, int y, int an, int al, int xg, int yg, int ang
               });
 }
 
-void sp_rotado_p(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
-                 const int64_t Y[4]) {
-    walk_quad(X, Y, an, al, flags,
+void sp_rotado_p(const draw_target& t, const uint8_t* p, int an, int al, int flags,
+                 const int64_t X[4], const int64_t Y[4]) {
+    walk_quad(t, X, Y, an, al, flags,
               [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
                   const int sx = (gx1 - gx0) / n, sy = (gy1 - gy0) / n;
                   scan_run<false>(dst, m + 1, p, an, gx0 + int64_t(o) * sx, gy0 + int64_t(o) * sy,
@@ -203,9 +204,9 @@ void sp_rotado_p(const uint8_t* p, int an, int al, int flags, const int64_t X[4]
               });
 }
 
-bool test_rotado(const uint8_t* p, int an, int al, int flags, const int64_t X[4],
-                 const int64_t Y[4]) {
-    return walk_quad(X, Y, an, al, flags,
+bool test_rotado(const draw_target& t, const uint8_t* p, int an, int al, int flags,
+                 const int64_t X[4], const int64_t Y[4]) {
+    return walk_quad(t, X, Y, an, al, flags,
                      [&](uint8_t* dst, int n, int m, int o, int gx0, int gy0, int gx1, int gy1) {
                          return test_scanc_run(dst, n, m, o, p, an, gx0, gy0, gx1, gy1);
                      });

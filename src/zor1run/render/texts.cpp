@@ -18,22 +18,15 @@ bool text_id_ok(int32_t n) { return n >= first_text && n <= last_text; }
 // write and write_int: a[0] font, a[1] x, a[2] y, a[3] centre code, a[4] where.
 void register_text(int32_t* a, int tipo, int32_t ptr) {
     const int32_t font = a[0];
-    if (font < 0 || font >= max_fonts || !fonts[font]) {
-        e(116);
-        return;
-    }
+    if (font < 0 || font >= max_fonts || !fonts[font]) e(116);
     int n = first_text;
     while (n <= last_text && texto[n].font)
         n++;
     if (n > last_text) {
         a[0] = 0;
         e(118);
-        return;
     }
-    if (a[3] < 0 || a[3] > 8) {
-        e(117);
-        return;
-    }
+    if (a[3] < 0 || a[3] > 8) e(117);
     t_texto& t = texto[n];
     t.tipo = tipo;
     t.ptr = ptr;
@@ -60,19 +53,13 @@ void _delete_text(int32_t* a) {
             texto[k].font = nullptr;
         return;
     }
-    if (!text_id_ok(n)) {
-        e(119);
-        return;
-    }
+    if (!text_id_ok(n)) e(119);
     texto[n].font = nullptr;
 }
 
 // move_text(n, x, y): a free entry is moved too and stays free.
 void _move_text(int32_t* a) {
-    if (!text_id_ok(a[0])) {
-        e(119);
-        return;
-    }
+    if (!text_id_ok(a[0])) e(119);
     texto[a[0]].x = a[1];
     texto[a[0]].y = a[2];
 }

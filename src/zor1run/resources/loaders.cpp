@@ -16,6 +16,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "inter.h"
+#include "le.h"
 #include "mode7.h"
 #include "openfile.h"
 #include "palette.h"
@@ -28,12 +29,6 @@ int hacer_fade = 0;
 namespace {
 
 constexpr char magic[4][8] = {"pal\x1A\r\n", "fpg\x1A\r\n", "map\x1A\r\n", "fnt\x1A\r\n"};
-
-int32_t rd32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-int rd16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 bool side_ok(int64_t v) { return v >= 1 && v <= max_graphic_side; }
 
@@ -65,15 +60,9 @@ using ImageCheck = int (*)(const uint8_t* p, size_t len);
 uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, ZorHook hook,
                       ImageCheck check, int* len) {
     FILE* f = open_game_file(name);
-    if (!f) {
-        e(not_found);
-        return nullptr;
-    }
+    if (!f) e(not_found);
     uint8_t* image = read_whole(f, len);
-    if (!image) {
-        e(100);
-        return nullptr;
-    }
+    if (!image) e(100);
     int err = res_magic(image, size_t(*len), kind) ? 0 : invalid;
     if (!err) {
         call_hook(hook, image, *len);
@@ -82,7 +71,6 @@ uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, Zo
     if (err) {
         std::free(image);
         e(err);
-        return nullptr;
     }
     return image;
 }
@@ -144,12 +132,12 @@ int check_fpg_image(const uint8_t* p, size_t len) {
     size_t off = fpg_records;
     while (off < len) {
         if (len - off < 4) return 106;
-        const int32_t code = rd32(p + off);
+        const int32_t code = le_i32(p + off);
         if (code < 1 || code >= fpg_graphics) break;  // the end of the records
         if (len - off < size_t(grf_header)) return 106;
         const uint8_t* r = p + off;
-        const int64_t length = rd32(r + 4), an = rd32(r + 4 * grf_word_an),
-                      al = rd32(r + 4 * grf_word_al), n = rd32(r + 4 * grf_word_npuntos);
+        const int64_t length = le_i32(r + 4), an = le_i32(r + 4 * grf_word_an),
+                      al = le_i32(r + 4 * grf_word_al), n = le_i32(r + 4 * grf_word_npuntos);
         if (length <= 0 || uint64_t(length) > len - off) return 106;
         if (!side_ok(an) || !side_ok(al)) return 153;
         if (n < 0 || grf_header + 4 * n + an * al > length) return 106;
@@ -160,7 +148,8 @@ int check_fpg_image(const uint8_t* p, size_t len) {
 
 int check_map_image(const uint8_t* p, size_t len) {
     if (!res_magic(p, len, ResKind::map) || len < size_t(map_points)) return 144;
-    const int64_t an = rd16(p + map_width), al = rd16(p + map_height), n = rd16(p + map_npuntos);
+    const int64_t an = le_u16(p + map_width), al = le_u16(p + map_height),
+                  n = le_u16(p + map_npuntos);
     if (!side_ok(an) || !side_ok(al)) return 153;
     if (map_points + 4 * n + an * al > int64_t(len)) return 144;
     return 0;
@@ -170,8 +159,8 @@ int check_fnt_image(const uint8_t* p, size_t len) {
     if (!res_magic(p, len, ResKind::fnt) || len < size_t(fnt_min)) return 115;
     for (int c = 0; c < 256; c++) {
         const uint8_t* t = p + fnt_table + 16 * c;
-        const int64_t ancho = rd32(t), alto = rd32(t + 4), incy = rd32(t + 8),
-                      offset = rd32(t + 12);
+        const int64_t ancho = le_i32(t), alto = le_i32(t + 4), incy = le_i32(t + 8),
+                      offset = le_i32(t + 12);
         if (ancho < 0) return 115;
         if (ancho == 0) continue;  // no glyph: nothing of it is drawn
         if (!side_ok(ancho) || !side_ok(alto) || incy < 0 || incy > max_graphic_side) return 115;
@@ -183,18 +172,18 @@ int check_fnt_image(const uint8_t* p, size_t len) {
 void enter_fpg(uint8_t** table, uint8_t* image, size_t len) {
     size_t off = fpg_records;
     while (off < len) {
-        const int32_t code = rd32(image + off);
+        const int32_t code = le_i32(image + off);
         if (code < 1 || code >= fpg_graphics) break;
         table[code] = image + off;  // a later record with the same code replaces this one
-        off += size_t(rd32(image + off + 4));
+        off += size_t(le_i32(image + off + 4));
     }
 }
 
 uint8_t* map_to_record(uint8_t* image) {
     uint8_t* record = image + map_record;
-    set_grf_word(record, grf_word_an, rd16(image + map_width));
-    set_grf_word(record, grf_word_al, rd16(image + map_height));
-    set_grf_word(record, grf_word_npuntos, rd16(image + map_npuntos));
+    set_grf_word(record, grf_word_an, le_u16(image + map_width));
+    set_grf_word(record, grf_word_al, le_u16(image + map_height));
+    set_grf_word(record, grf_word_npuntos, le_u16(image + map_npuntos));
     return record;
 }
 
@@ -204,7 +193,7 @@ _fnt_info font_metrics(const uint8_t* image) {
     int64_t s = 0, c = 0, h = 0;
     for (int k = 0; k < 256; k++) {
         const uint8_t* t = image + fnt_table + 16 * k;
-        const int64_t ancho = rd32(t), bottom = int64_t(rd32(t + 4)) + rd32(t + 8);
+        const int64_t ancho = le_i32(t), bottom = int64_t(le_i32(t + 4)) + le_i32(t + 8);
         if (ancho != 0) s += ancho, c++;
         if (bottom > h) h = bottom;
     }
@@ -247,12 +236,12 @@ void load_pal(int32_t* a) {
     const int32_t name = a[0];
     a[0] = 0;
     FILE* f = open_game_file(name);
-    if (!f) return e(102);
+    if (!f) e(102);
     uint8_t buf[pal_read];
     const size_t got = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     size_t offset = 0;
-    if (int err = check_pal_image(buf, got, &offset)) return e(err);
+    if (int err = check_pal_image(buf, got, &offset)) e(err);
     palette_switch(buf + offset);
     a[0] = 1;
 }
@@ -263,10 +252,10 @@ void load_fpg(int32_t* a) {
     int n = 0;
     while (n < max_fpgs && g[n].fpg)
         n++;
-    if (n == max_fpgs) return e(104);
+    if (n == max_fpgs) e(104);
     uint8_t** table =
         n == 0 ? g[0].grf : static_cast<uint8_t**>(std::malloc(fpg_graphics * sizeof(uint8_t*)));
-    if (!table) return e(100);
+    if (!table) e(100);
     std::memset(table, 0, fpg_graphics * sizeof(uint8_t*));  // file 0 keeps its maps
     auto drop_table = [&] {
         if (n != 0) std::free(table);
@@ -286,7 +275,7 @@ void load_fpg(int32_t* a) {
 void load_map(int32_t* a) {
     const int32_t name = a[0];
     a[0] = 0;
-    if (next_map_code >= file0_graphics) return e(100);
+    if (next_map_code >= file0_graphics) e(100);
     int len = 0;
     uint8_t* image = load_checked(name, ResKind::map, 143, 144, process_map, check_map_image, &len);
     if (!image) return;
@@ -302,7 +291,7 @@ void load_fnt(int32_t* a) {
     int font = 1;
     while (font < max_fonts && fonts[font])
         font++;
-    if (font == max_fonts) return e(113);
+    if (font == max_fonts) e(113);
     int len = 0;
     uint8_t* image = load_checked(name, ResKind::fnt, 114, 115, process_fnt, check_fnt_image, &len);
     if (!image) return;
@@ -315,7 +304,7 @@ void load_fnt(int32_t* a) {
 void unload_fpg(int32_t* a) {
     const int32_t file = a[0];
     a[0] = 0;
-    if (file < 0 || file >= max_fpgs || !g[file].fpg) return e(109);
+    if (file < 0 || file >= max_fpgs || !g[file].fpg) e(109);
     stop_planes_using(g[file].fpg, size_t(g_len[file]));
     std::free(g[file].fpg);
     g[file].fpg = nullptr;

@@ -7,7 +7,6 @@
 #include "errors.h"
 
 t_g g[max_fpgs] = {};
-int max_grf = fpg_graphics;
 int next_map_code = 1000;
 uint8_t* fonts[max_fonts] = {};
 _fnt_info f_i[max_fonts] = {};

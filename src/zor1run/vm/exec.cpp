@@ -1,6 +1,6 @@
 // The plain instruction loop: runs one process's slice of a frame, fetching and decoding
-// every instruction from mem as it goes. run_slice runs the threaded loop (threaded.cpp)
-// unless `plain_loop` is set; this one is the reference it is tested against. The
+// every instruction from mem as it goes. It is the reference the threaded loop
+// (threaded.cpp) is tested against; run_slice (run_slice.cpp) chooses between them. The
 // handlers themselves are shared by both (exec_ops.h).
 //
 // `ip` and `sp` live in locals inside the loop and are written back to the globals before
@@ -28,32 +28,13 @@
 #include "exec_helpers.h"
 #include "functions.h"
 #include "inter.h"
+#include "loop_macros.h"
 #include "rerun.h"
-#include "scheduler.h"
 #include "turn_order.h"
 #include "zordll.h"
 
 int32_t pila[pila_max];
 int ip = 0, sp = 0, id = 0, ide = 0, id2 = 0, bp = 0;
-bool plain_loop = false;
-
-const char* opcode_name(int code) {
-    static const char* const names[] = {
-#define ZOR_OP_NAME(name, nops) #name,
-        ZOR_OPCODES(ZOR_OP_NAME)
-#undef ZOR_OP_NAME
-    };
-    return code >= 0 && code < num_opcodes ? names[code] : nullptr;
-}
-
-int opcode_operands(int code) {
-    static const int operands[] = {
-#define ZOR_OP_NOPS(name, nops) nops,
-        ZOR_OPCODES(ZOR_OP_NOPS)
-#undef ZOR_OP_NOPS
-    };
-    return code >= 0 && code < num_opcodes ? operands[code] : 0;
-}
 
 namespace {
 
@@ -105,67 +86,23 @@ inline void opstats_hit(int at) {
 
 }  // namespace
 
-// Runs the slice of process `ide` until a frame boundary or a return unwinds to the
-// scheduler's mark; then marks `ide` executed (unless FRAME(n) ended it: the scheduler
-// settles the percentage) and leaves `id` = `ide`.
-void run_slice() {
-#if defined(__GNUC__)
-    if (!plain_loop) {
-        run_slice_threaded();
-        return;
-    }
-#endif
-    run_slice_plain();
-}
-
 // The plain loop: fetches and decodes every instruction from mem as it goes. It is the
 // reference the threaded loop is compared with.
 void run_slice_plain() {
     int32_t* const m = mem;
     int32_t* const p = pila;
-    id = ide;
-    int ipl = local(id, _IP);
+    int ipl = start_slice();
     int spl = pila_base;
-    // A game can write its own _IP: resume only inside mem.
-    if (!mem_ok(ipl)) out_of_range();
-    p[spl] = 0;  // return address 0: back to the scheduler
     bool mark_executed = true;
 
-#ifdef ZOR_UNCHECKED
-#define ZCHECK(cond, fail) ((void)0)
-#else
-#define ZCHECK(cond, fail)                                                                         \
-    do {                                                                                           \
-        if (__builtin_expect(!(cond), 0)) {                                                        \
-            ip = ipl;                                                                              \
-            sp = spl;                                                                              \
-            fail();                                                                                \
-        }                                                                                          \
-    } while (0)
-#endif
-#define SYNC() (ip = ipl, sp = spl)
-#define RELOAD() (ipl = ip, spl = sp)
     // The plain loop decodes nothing ahead, so writes need no notes.
 #define WROTE(a) ((void)0)
 #define WROTE_RANGE(a, n) ((void)0)
 #define CALLED_OUT() ((void)0)
 
 #if defined(__GNUC__)
-    static const void* const labels[] = {
-#define ZOR_OP_LABEL(name, nops) &&op_##name,
-        ZOR_OPCODES(ZOR_OP_LABEL)
-#undef ZOR_OP_LABEL
-    // Codes 60..255: one-word no-ops.
-#define L4 &&op_lnop, &&op_lnop, &&op_lnop, &&op_lnop,
-#define L16 L4 L4 L4 L4
-#define L64 L16 L16 L16 L16
-            L64 L64 L64 L4  // 196 entries
-#undef L64
-#undef L16
-#undef L4
-    };
+    static const void* const labels[] = ZOR_HANDLERS;
     static_assert(sizeof(labels) / sizeof(labels[0]) == 256);
-#define CASE(name) op_##name:
 #ifdef ZOR_OPSTATS
 #define NEXT() goto* labels[(opstats_hit(ipl), uint8_t(m[ipl++]))]
 #else
@@ -173,7 +110,6 @@ void run_slice_plain() {
 #endif
     NEXT();
 #else
-#define CASE(name) case op::name:
 #define NEXT() goto dispatch
 dispatch:
     switch (uint8_t(m[ipl++])) {
@@ -186,16 +122,10 @@ dispatch:
 }
 #endif
 
-slice_end : SYNC();
-if (mark_executed) local(ide, _Executed) = 1;
-id = ide;
+slice_end : end_slice(ipl, spl, mark_executed);
 
-#undef ZCHECK
-#undef SYNC
-#undef RELOAD
 #undef WROTE
 #undef WROTE_RANGE
 #undef CALLED_OUT
-#undef CASE
 #undef NEXT
 }

@@ -2,11 +2,11 @@
 // loops (the plain loop in exec.cpp and the threaded one in threaded.cpp). No include
 // guard: this is a piece of a function body.
 //
-// The including loop defines: CASE(name) (the handler's label), NEXT() (dispatch of the
-// instruction at ipl), ZCHECK(cond, fail), SYNC(), RELOAD(), and the write notes
-// WROTE(addr), WROTE_RANGE(addr, len) (mem words this handler changed) and CALLED_OUT()
-// (code outside the loop ran and may have changed any word); its locals are m, p, ipl,
-// spl and mark_executed, and it places the label slice_end after this piece.
+// loop_macros.h gives CASE(name) (the handler's label), ZCHECK(cond, fail), SYNC() and
+// RELOAD(); the including loop defines NEXT() (dispatch of the instruction at ipl) and the
+// write notes WROTE(addr), WROTE_RANGE(addr, len) (mem words this handler changed) and
+// CALLED_OUT() (code outside the loop ran and may have changed any word); its locals are m,
+// p, ipl, spl and mark_executed, and it places the label slice_end after this piece.
 // On entry to a handler ipl is the address after the opcode word.
 // (Not clang-formatted: outside a function the formatter takes `N & T` for a declaration.)
 // clang-format off
@@ -38,6 +38,19 @@
     NEED(1);                                                                                       \
     N = (expr);                                                                                    \
     spl--;
+// ++ and -- through the address on top: the word changes by one and the top becomes its
+// new value, or its old one for the postfix forms.
+#define STEP(op, postfix)                                                                          \
+    {                                                                                              \
+        NEED(0);                                                                                   \
+        int32_t a = T;                                                                             \
+        ADDR(a);                                                                                   \
+        const int32_t old = m[a];                                                                  \
+        m[a] = op(old, 1);                                                                         \
+        T = (postfix) ? old : m[a];                                                                \
+        turn_store(a);                                                                             \
+        WROTE(a);                                                                                  \
+    }
 #define COMPOUND(expr)                                                                             \
     {                                                                                              \
         NEED(1);                                                                                   \
@@ -238,44 +251,10 @@ CASE(lcsr) {
 }
 CASE(lshr) BINOP(shr(N, T)) NEXT();
 CASE(lshl) BINOP(shl(N, T)) NEXT();
-CASE(lipt) {
-    NEED(0);
-    int32_t a = T;
-    ADDR(a);
-    T = m[a] = wrap_add(m[a], 1);
-    turn_store(a);
-    WROTE(a);
-    NEXT();
-}
-CASE(lpti) {
-    NEED(0);
-    int32_t a = T;
-    ADDR(a);
-    T = m[a];
-    m[a] = wrap_add(m[a], 1);
-    turn_store(a);
-    WROTE(a);
-    NEXT();
-}
-CASE(ldpt) {
-    NEED(0);
-    int32_t a = T;
-    ADDR(a);
-    T = m[a] = wrap_sub(m[a], 1);
-    turn_store(a);
-    WROTE(a);
-    NEXT();
-}
-CASE(lptd) {
-    NEED(0);
-    int32_t a = T;
-    ADDR(a);
-    T = m[a];
-    m[a] = wrap_sub(m[a], 1);
-    turn_store(a);
-    WROTE(a);
-    NEXT();
-}
+CASE(lipt) STEP(wrap_add, false) NEXT();
+CASE(lpti) STEP(wrap_add, true) NEXT();
+CASE(ldpt) STEP(wrap_sub, false) NEXT();
+CASE(lptd) STEP(wrap_sub, true) NEXT();
 CASE(lada) COMPOUND(wrap_add(v, t)) NEXT();
 CASE(lsua) COMPOUND(wrap_sub(v, t)) NEXT();
 CASE(lmua) COMPOUND(wrap_mul(v, t)) NEXT();
@@ -423,5 +402,6 @@ unwind : {
 #undef T
 #undef N
 #undef BINOP
+#undef STEP
 #undef COMPOUND
 // clang-format on

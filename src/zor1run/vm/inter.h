@@ -3,8 +3,11 @@
 // data through these names; plug-ins see the same memory, so the word indices are fixed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "builtin_list.h"
 
 // ---------------------------------------------------------------------------------------
 // Limits and layout of the interpreter memory
@@ -24,7 +27,6 @@ constexpr int max_fpgs = 64;
 constexpr int max_fonts = 32;
 constexpr int max_region = 32;
 constexpr int max_textos = 256;
-constexpr int max_builtins = 78;
 
 // Header words the run-time reads.
 enum HeaderWord : int {
@@ -238,19 +240,23 @@ extern _setup* setup;
 // Interpreter registers (exec.cpp)
 extern int32_t pila[pila_max];
 extern int ip, sp, id, ide, id2, bp;
-// The instruction loops (exec.cpp, threaded.cpp). run_slice (scheduler.h) runs the threaded
+// The instruction loops (exec.cpp, threaded.cpp). run_slice (run_slice.cpp) runs the threaded
 // loop, which decodes the code once into handler addresses with ready operands and runs
 // frequent sequences as one handler each; the plain loop decodes every instruction as it
 // goes and is kept as the reference the threaded loop is tested against. `plain_loop`
 // chooses the plain one.
 extern bool plain_loop;
+// Runs the slice of process `ide` until a frame boundary or a return unwinds to the
+// scheduler's mark; then marks `ide` executed (unless FRAME(n) ended it: the scheduler
+// settles the percentage) and leaves `id` = `ide`.
+void run_slice();
 void run_slice_plain();
 void run_slice_threaded();
 
 // Built-in dispatch (functions.cpp)
 extern int v_function;
 extern int reloj;
-extern const char* const fname[max_builtins];
+extern const std::array<const char*, max_builtins> fname;  // names by number
 
 // Screen (startup.cpp until the video layer owns them)
 extern int vga_an, vga_al;

@@ -29,8 +29,8 @@
 #include "exec_helpers.h"
 #include "functions.h"
 #include "inter.h"
+#include "loop_macros.h"
 #include "rerun.h"
-#include "scheduler.h"
 #include "turn_order.h"
 #include "zordll.h"
 
@@ -262,27 +262,11 @@ void run_slice_threaded() {
     int32_t* const p = pila;
     Slot* const sl = slots;
     const Slot* d;
-    id = ide;
-    int ipl = local(id, _IP);
+    int ipl = start_slice();
     int spl = pila_base;
-    // A game can write its own _IP: resume only inside mem.
-    if (!mem_ok(ipl)) out_of_range();
-    p[spl] = 0;  // return address 0: back to the scheduler
     bool mark_executed = true;
 
-    static const void* const basic[] = {
-#define ZOR_OP_LABEL(name, nops) &&t_##name,
-        ZOR_OPCODES(ZOR_OP_LABEL)
-#undef ZOR_OP_LABEL
-    // Codes 60..255: one-word no-ops.
-#define L4 &&t_lnop, &&t_lnop, &&t_lnop, &&t_lnop,
-#define L16 L4 L4 L4 L4
-#define L64 L16 L16 L16 L16
-            L64 L64 L64 L4  // 196 entries
-#undef L64
-#undef L16
-#undef L4
-    };
+    static const void* const basic[] = ZOR_HANDLERS;
     static_assert(sizeof(basic) / sizeof(basic[0]) == 256);
     static const void* const fused[] = {
 #define ZOR_FUSED_LABEL(name, roles, ...) &&f_##name,
@@ -298,17 +282,8 @@ void run_slice_threaded() {
     check_code();
 
 #ifdef ZOR_UNCHECKED
-#define ZCHECK(cond, fail) ((void)0)
 #define GUARD(cond) ((void)0)
 #else
-#define ZCHECK(cond, fail)                                                                         \
-    do {                                                                                           \
-        if (__builtin_expect(!(cond), 0)) {                                                        \
-            ip = ipl;                                                                              \
-            sp = spl;                                                                              \
-            fail();                                                                                \
-        }                                                                                          \
-    } while (0)
     // A fused handler's check on entry: when it fails, the sequence runs one instruction
     // at a time from its first, whose plain handler expects ipl just past its opcode word.
 #define GUARD(cond)                                                                                \
@@ -321,8 +296,6 @@ void run_slice_threaded() {
     do {                                                                                           \
         if (__builtin_expect(decoded(a), 0)) goto* basic[uint8_t(m[ipl - 1])];                     \
     } while (0)
-#define SYNC() (ip = ipl, sp = spl)
-#define RELOAD() (ipl = ip, spl = sp)
     // A fused handler that jumps spends one unit of the jump budget; when that would end the
     // budget, the plain handlers run the sequence and spend it where they do.
 #ifdef ZOR_UNCHECKED
@@ -340,7 +313,6 @@ void run_slice_threaded() {
     } while (0)
 #define WROTE_RANGE(a, n) touch_range(a, n)
 #define CALLED_OUT() check_code()
-#define CASE(name) t_##name:
 #define NEXT()                                                                                     \
     do {                                                                                           \
         d = &sl[ipl++];                                                                            \
@@ -649,19 +621,13 @@ t_decode : {
     }
 
 slice_end:
-    SYNC();
-    if (mark_executed) local(ide, _Executed) = 1;
-    id = ide;
+    end_slice(ipl, spl, mark_executed);
 
-#undef ZCHECK
 #undef GUARD
 #undef UNDECODED
-#undef SYNC
-#undef RELOAD
 #undef WROTE
 #undef WROTE_RANGE
 #undef CALLED_OUT
-#undef CASE
 #undef NEXT
 #undef LOCAL_ADDR
 #undef F_GG
@@ -674,8 +640,4 @@ slice_end:
 #undef F_K
 }
 
-#else  // without computed goto the plain loop runs everything
-
-void run_slice_threaded() { run_slice_plain(); }
-
-#endif
+#endif  // without computed goto there is no threaded loop: run_slice runs the plain one

@@ -65,6 +65,11 @@ inline uint8_t* make_graphic(const std::vector<std::string>& rows,
 }
 
 // Registers a record as graphic `code` of file `file` (giving the file a table if needed).
+// A picture of w x h pixels all of character c.
+inline std::vector<std::string> solid(int w, int h, char c = '1') {
+    return std::vector<std::string>(size_t(h), std::string(size_t(w), c));
+}
+
 inline void register_graphic(int file, int code, uint8_t* record) {
     if (!g[file].grf) {
         static std::deque<std::vector<uint8_t*>> tables;

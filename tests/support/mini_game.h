@@ -1,5 +1,6 @@
 // Helpers for the built-in tests: a game that only waits for frames, process blocks added
-// in code, and calls of a built-in through the real dispatcher.
+// and placed in code, calls of a built-in through the real dispatcher, and the game error
+// a call ended with.
 #pragma once
 
 #include <cstring>
@@ -62,6 +63,37 @@ inline int32_t call(int code, std::initializer_list<int32_t> args) {
 // The report of game error `num` raised inside built-in `name`.
 inline std::string report(int num, const char* name) {
     return std::string("ZOR Execution error: ") + error_text(num) + " (" + name + ")";
+}
+
+// The number of the game error whose report running `f` printed (0 when `f` did not end
+// the program, -1 when it ended without such a report).
+template <class F> int error_of(F f) {
+    const zortest::Ended end = zortest::capture_end(f);
+    if (!end.ended) return 0;
+    for (int n = 100; n <= 155; n++)
+        if (end.output.find(error_text(n)) != std::string::npos) return n;
+    return -1;
+}
+// The same, counting only a report that names built-in `builtin`.
+template <class F> int error_of(F f, const char* builtin) {
+    const zortest::Ended end = zortest::capture_end(f);
+    if (!end.ended) return 0;
+    for (int n = 100; n <= 155; n++)
+        if (end.output.find(report(n, builtin)) != std::string::npos) return n;
+    return -1;
+}
+
+// The drawing locals of a process block, written by `place`.
+struct Proc {
+    int x = 100, y = 100, graph = 1, file = 1, angle = 0, size = 100, flags = 0;
+    int resolution = 0, ctype = 0, cnumber = 0, xgraph = 0;
+};
+
+inline void place(int b, const Proc& p) {
+    mem[b + _X] = p.x, mem[b + _Y] = p.y, mem[b + _Graph] = p.graph, mem[b + _File] = p.file;
+    mem[b + _Angle] = p.angle, mem[b + _Size] = p.size, mem[b + _Flags] = p.flags;
+    mem[b + _Resolution] = p.resolution, mem[b + _Ctype] = p.ctype;
+    mem[b + _Cnumber] = p.cnumber, mem[b + _XGraph] = p.xgraph;
 }
 
 }  // namespace mini_game
