@@ -13,8 +13,8 @@
 #include "inter.h"
 #include "regions.h"
 #include "resources.h"
+#include "spans.h"
 #include "sprites.h"
-#include "video.h"
 
 uint8_t** graphic_table(int file, int graph) {
     if (file < 0 || file >= max_fpgs) {

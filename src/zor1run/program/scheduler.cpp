@@ -9,11 +9,13 @@
 #include <initializer_list>
 
 #include "functions.h"
+#include "host.h"
 #include "input.h"
 #include "inter.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
+#include "spans.h"
 #include "sprites.h"
 #include "texts.h"
 #include "turn_order.h"
