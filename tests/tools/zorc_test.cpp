@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <climits>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -481,3 +484,150 @@ TEST(ZorcMap, PathBesideTheImage) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Random expressions, compiled and run, against an evaluator of the language's rules
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The language's arithmetic, written from its rules (not from the compiler's folding).
+struct Rules {
+    static int32_t w(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+    static int32_t div(int32_t x, int32_t y) {
+        if (y == 0) return x;
+        if (y == -1) return w(-int64_t(x));
+        return x / y;
+    }
+    static int32_t mod(int32_t x, int32_t y) { return y > 0 ? x % y : x; }
+};
+
+struct Gen {
+    std::mt19937 rng;
+    std::vector<int32_t> vars;  // values of the globals v0 .. v3
+    int calls = 0;              // calls of hit() made by the evaluation
+
+    explicit Gen(uint32_t seed) : rng(seed) {
+        const int32_t pool[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 100, INT32_MIN, INT32_MAX};
+        for (int i = 0; i < 4; i++) vars.push_back(pool[rng() % std::size(pool)]);
+    }
+    int pick(int n) { return int(rng() % uint32_t(n)); }
+
+    int32_t literal() {
+        const int32_t pool[] = {0, 1, 2, 3, 5, 7, 31, 32, 33, 64, 1000, 65535, INT32_MAX};
+        return pool[pick(std::size(pool))];
+    }
+
+    // Builds an expression's text and computes its value (and the calls it makes).
+    std::string expr(int depth, int32_t& value) {
+        if (depth == 0 || pick(4) == 0) {
+            switch (pick(3)) {
+            case 0: {
+                int v = pick(4);
+                value = vars[size_t(v)];
+                return "v" + std::to_string(v);
+            }
+            case 1: value = literal(); return std::to_string(value);
+            default: {
+                int v = pick(4);
+                value = vars[size_t(v)];
+                calls++;
+                return "hit(v" + std::to_string(v) + ")";
+            }
+            }
+        }
+        static const char* const ops[] = {"+", "-", "*", "/", "%", "<<", ">>", "&", "|", "^",
+                                          "==", "!=", "<", ">", "<=", ">=", "&&", "||"};
+        int kind = pick(24);
+        if (kind >= 18 && kind < 21) {
+            int32_t a;
+            std::string s = expr(depth - 1, a);
+            const char* u[] = {"-", "!", "~"};
+            value = kind == 18 ? Rules::w(-int64_t(a)) : kind == 19 ? int32_t(a == 0) : ~a;
+            return std::string("(") + u[kind - 18] + s + ")";
+        }
+        if (kind >= 21) {
+            int32_t c, a, b;
+            std::string sc = expr(depth - 1, c);
+            // Only the chosen branch counts its calls.
+            int before = calls;
+            std::string sa = expr(depth - 1, a);
+            int after_a = calls;
+            std::string sb = expr(depth - 1, b);
+            calls = before + (c != 0 ? after_a - before : calls - after_a);
+            value = c != 0 ? a : b;
+            return "(" + sc + " ? " + sa + " : " + sb + ")";
+        }
+        std::string op = ops[kind];
+        int32_t a, b;
+        std::string sa = expr(depth - 1, a);
+        int before_b = calls;
+        std::string sb = expr(depth - 1, b);
+        if ((op == "&&" && a == 0) || (op == "||" && a != 0)) calls = before_b;  // b not run
+        if (op == "+") value = Rules::w(int64_t(a) + b);
+        if (op == "-") value = Rules::w(int64_t(a) - b);
+        if (op == "*") value = Rules::w(int64_t(a) * b);
+        if (op == "/") value = Rules::div(a, b);
+        if (op == "%") value = Rules::mod(a, b);
+        if (op == "<<") value = int32_t(uint32_t(a) << (b & 31));
+        if (op == ">>") value = a >> (b & 31);
+        if (op == "&") value = a & b;
+        if (op == "|") value = a | b;
+        if (op == "^") value = a ^ b;
+        if (op == "==") value = a == b;
+        if (op == "!=") value = a != b;
+        if (op == "<") value = a < b;
+        if (op == ">") value = a > b;
+        if (op == "<=") value = a <= b;
+        if (op == ">=") value = a >= b;
+        if (op == "&&") value = a != 0 && b != 0;
+        if (op == "||") value = a != 0 || b != 0;
+        return "(" + sa + " " + op + " " + sb + ")";
+    }
+};
+
+}  // namespace
+
+TEST(ZorcProperty, RandomExpressionsComputeAsTheLanguageSays) {
+    constexpr int programs = 12, per_program = 60;
+    for (uint32_t seed = 1; seed <= programs; seed++) {
+        Gen g(seed);
+        std::string src = "global v0 = " + std::to_string(g.vars[0]) + ", v1 = " +
+                          std::to_string(g.vars[1]) + ", v2 = " + std::to_string(g.vars[2]) +
+                          ", v3 = " + std::to_string(g.vars[3]) + ";\n";
+        src += "global r[" + std::to_string(per_program) + "], t[" + std::to_string(per_program) +
+               "], c[" + std::to_string(per_program) + "], calls;\n";
+        src += "function hit(v) { calls++; return v; }\nprocess main() {\n";
+        std::vector<int32_t> want_r, want_t, want_c;
+        int total = 0;
+        for (int i = 0; i < per_program; i++) {
+            int32_t v;
+            g.calls = 0;
+            std::string e = g.expr(4, v);
+            // The value, then the same expression as a condition.
+            src += "  r[" + std::to_string(i) + "] = " + e + ";\n";
+            src += "  if (" + e + ") t[" + std::to_string(i) + "] = 1; else t[" +
+                   std::to_string(i) + "] = 2;\n";
+            total += 2 * g.calls;
+            src += "  c[" + std::to_string(i) + "] = calls;\n";
+            want_r.push_back(v);
+            want_t.push_back(v != 0 ? 1 : 2);
+            want_c.push_back(total);
+        }
+        src += "}\n";
+        zorc::Output out = compile(src);
+        ASSERT_TRUE(out.ok()) << zorc::format_errors(out.errors);
+        zortest::Ended end = capture_end([&] {
+            Game game(out.words);
+            game.frames(3);
+        });
+        ASSERT_FALSE(end.ended) << end.output;
+        auto words = [&](const char* name) {
+            int32_t a = global_addr(out, name);
+            return std::vector<int32_t>(mem + a, mem + a + per_program);
+        };
+        EXPECT_EQ(words("r"), want_r) << "seed " << seed << "\n" << src;
+        EXPECT_EQ(words("t"), want_t) << "seed " << seed;
+        EXPECT_EQ(words("c"), want_c) << "seed " << seed;
+    }
+}

@@ -368,7 +368,7 @@ class Gen {
         }
         if (c->state == 0) {
             c->state = 1;
-            c->value = eval(c->e, true).value_or(0);
+            c->value = c->e ? eval(c->e, true).value_or(0) : 0;  // no expression: a syntax error
             c->state = 2;
         }
         return c->value;
