@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "archive.h"
 #include "bmp_frame.h"
 #include "debug_map.h"
 #include "resource_fixtures.h"
