@@ -52,6 +52,9 @@ int StartFLI(FILE* file, const char* path, uint8_t* target, int target_w, int ta
 // Decodes the next frame into the target. Returns its number (1, 2, ...), or 0 after the
 // last frame, for a corrupt frame, or when no animation is open.
 int Nextframe();
+// Points the animation that is open (if any) at a new target, for when the old one is
+// freed (a change of screen mode): later frames are decoded into it, clipped to its size.
+void FlcRetarget(uint8_t* target, int target_w, int target_h);
 // Closes the animation and frees its buffer.
 void EndFli();
 
