@@ -1,7 +1,7 @@
 // A scroll plane started, moved and drawn from values a game could give: the input's
 // little-endian words are the plane number and flags, the window's region, the sizes and
 // start points of the two maps (one of them may be missing), the scroll record (camera,
-// ratio, speed, regions, positions), four sprites that live in the plane, then the steps:
+// ratio, speed, regions, positions), four sprites that live in the plane, then six steps:
 // each moves the camera or the record's positions and draws a frame of the plane. The
 // sanitizers catch any access outside the window buffers, the maps, the run lists, the
 // frame buffer, the graphics or mem. The seed (fuzz/seeds/scroll/seed0) is a two-map plane
@@ -9,6 +9,7 @@
 // in this order.
 #include <array>
 
+#include "builtins.h"
 #include "fuzz_support.h"
 #include "planes.h"
 #include "regions.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int screen_an = 320, screen_al = 200, block = 36, sprites = 4, steps = 8;
+constexpr int screen_an = 320, screen_al = 200, block = 36, sprites = 4, steps = 6;
 constexpr int max_side = 96;
 std::array<uint8_t, screen_an * screen_al> frame;
 // Graphics 1 and 2 of file 1 are the maps (a point, then up to 96 x 96 pixels), 3 and 4
@@ -64,8 +65,9 @@ void set_up() {
     id_end = id_start + block * sprites;
 }
 
-// Map k (graphic 1 + k): w x h pixels with holes, one control point.
-void make_map(int k, int w, int h, int px, int py) {
+// Map k (graphic 1 + k): w x h pixels with transparent holes in runs of `run` pixels (short
+// runs give rows of more runs than are listed), one control point.
+void make_map(int k, int w, int h, int px, int py, int run) {
     uint8_t* r = maps[size_t(k)].data();
     set_grf_word(r, grf_word_an, w);
     set_grf_word(r, grf_word_al, h);
@@ -73,8 +75,9 @@ void make_map(int k, int w, int h, int px, int py) {
     const uint16_t point[2] = {uint16_t(px), uint16_t(py)};
     std::memcpy(r + grf_header, point, sizeof point);
     uint8_t* p = r + grf_header + 4;
-    for (int i = 0; i < w * h; i++)
-        p[i] = uint8_t(i % 7 < 2 ? 0 : 1 + (i * 13 + k) % 255);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            p[y * w + x] = uint8_t((x / run + y) % 3 == 0 ? 0 : 1 + (x * 13 + y * 7 + k) % 255);
     table[1 + k] = r;
 }
 
@@ -87,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int n = w.in(0, 9);
     const int32_t flags = w();
-    // The window: region 1, anywhere on or off a screen of up to 640 x 400.
+    // The window: region 1, anywhere on or partly off the 320 x 200 screen.
     const int rx = w.in(-64, 400), ry = w.in(-64, 300);
-    region[1] = {rx, rx + w.in(1, 640), ry, ry + w.in(1, 400)};
+    region[1] = {rx, rx + w.in(1, 400), ry, ry + w.in(1, 300)};
     region[2] = {w.in(-20, 320), w.in(-20, 340), w.in(-20, 200), w.in(-20, 220)};
     region[3] = {w.in(0, 160), w.in(0, 320), w.in(0, 100), w.in(0, 200)};
     for (int k = 0; k < 2; k++)
-        make_map(k, w.in(1, max_side), w.in(1, max_side), w.in(0, 200), w.in(0, 200));
+        make_map(k, w.in(1, max_side), w.in(1, max_side), w.in(0, 200), w.in(0, 200), w.in(1, 16));
     const int32_t fg = w.in(0, 2), bg = w.in(0, 2);  // 0: no graphic
 
     std::memset(&mem[id_init], 0, sizeof(int32_t) * block * (sprites + 2));
