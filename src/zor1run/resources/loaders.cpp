@@ -2,12 +2,12 @@
 // palette switch.
 //
 // Every file is outside input: what its format uses of it (found from its headers, never
-// more than the file holds) is read and checked before anything uses it. A
-// file whose sizes do not fit its image (an FPG record whose length is 0, negative or runs
-// past the end, a MAP shorter than its points and pixels, a glyph outside the font image, a
-// PAL shorter than its palette, a graphic of width or height 0 or over 32768) is rejected
-// with its loader's invalid-file error (103, 106, 144, 115), or with 153 for a graphic whose
-// size is outside 1 x 1 to 32768 x 32768.
+// more than the file holds) is read and checked before anything uses it. A file whose sizes
+// do not fit its image (an FPG record whose length is 0, negative or runs past the end, a
+// MAP shorter than its points and pixels, a glyph outside the font image, a PAL shorter
+// than its palette, a graphic of width or height 0 or over 32768) is rejected with its
+// loader's invalid-file error (103, 106, 144, 115), or with 153 for a graphic whose size is
+// outside 1 x 1 to 32768 x 32768.
 #include "loaders.h"
 
 #include <algorithm>
