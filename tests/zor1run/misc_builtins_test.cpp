@@ -257,6 +257,44 @@ TEST(Save, ReplacesAnEarlierFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"x.dat"});
 }
 
+// A "dat" folder that is a link to another folder is followed, as a folder is: only the
+// person who set up the game's folder can make such a link (no built-in makes links or
+// folders), so it leads where they chose, for instance to keep saves on another disk. The
+// game's names stay confined: whatever the name, the file lands directly in the linked
+// folder; and a link standing where the file goes is replaced, never written through.
+TEST(Save, ADatFolderThatIsALinkIsFollowed) {
+    IdleGame game;
+    zortest::ScratchCwd dir;
+    fs::create_directories("saves");
+    fs::create_directory_symlink("saves", "dat");
+    fs::create_directories("outside");
+    ASSERT_TRUE(zortest::write_file("outside/keep.dat", "keep"));
+    fs::create_symlink("../outside/keep.dat", "saves/linked.dat");
+    mem[1000] = 7;
+    struct Case {
+        const char* name;
+        const char* lands;  // the file written
+    } cases[] = {
+        {"x.dat", "saves/x.dat"},
+        {"../../y.dat", "saves/y.dat"},
+        {"/tmp/z.dat", "saves/z.dat"},
+        {"linked.dat", "saves/linked.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(save_, {text(c.name), 1000, 1}), text(c.name));
+        EXPECT_FALSE(fs::is_symlink(c.lands));
+        EXPECT_EQ(zortest::read_file(c.lands), words({7}));
+        mem[2000] = 0;
+        EXPECT_EQ(call(load_, {text(c.name), 2000}), text(c.name));
+        EXPECT_EQ(mem[2000], 7);
+    }
+    EXPECT_TRUE(fs::is_symlink("dat"));
+    EXPECT_EQ(zortest::read_file("outside/keep.dat"), "keep");
+    EXPECT_EQ(files(), (std::vector<std::string>{"outside/keep.dat", "saves/linked.dat",
+                                                 "saves/x.dat", "saves/y.dat", "saves/z.dat"}));
+}
+
 TEST(SetFps, Clamps) {
     struct Case {
         int fps, skips;

@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,18 +94,37 @@ bool format_fits(uint64_t rate, uint32_t channels) {
     return rate >= min_rate && rate <= max_rate && channels >= 1 && channels <= max_channels;
 }
 
+// At most how many times longer the mixer's copy of a sound is than its samples as stored:
+// on the way to 44100 Hz 16-bit stereo its converter may widen every sample to 32 bits, makes
+// mono stereo and raises the rate by whole steps, with room for one step more; compressed
+// (ADPCM) samples are first decoded to 16 bits, 4 times longer.
+uint64_t mixer_growth(uint32_t rate, uint32_t channels, uint32_t bits, bool compressed) {
+    const uint64_t bytes = compressed ? 2 : std::clamp<uint32_t>((bits + 7) / 8, 1, 4);
+    uint64_t g = (compressed ? 4 : 1) * (4 / bytes);
+    if (channels == 1) g *= 2;
+    if (rate < 44100) g *= 2 * ((44100 + rate - 1) / rate);
+    return g;
+}
+
+// The mixer's buffer length is an int: the length of a longer converted sound would wrap
+// round, and the converter would write past the buffer it got.
+constexpr uint64_t max_mixer_bytes = INT32_MAX;
+
 bool riff_fits(const uint8_t* p, size_t len, size_t at) {
-    bool format_seen = false;
+    uint64_t growth = 0;  // 0 until the "fmt " chunk is seen
     while (at + 8 <= len) {
         const uint32_t n = le_u32(p + at + 4);
         if (n > len - at - 8) return false;
         if (std::memcmp(p + at, "fmt ", 4) == 0) {
             if (n < 16) return false;
-            const uint32_t channels = uint32_t(p[at + 10]) | uint32_t(p[at + 11]) << 8;
-            if (!format_fits(le_u32(p + at + 12), channels)) return false;
-            format_seen = true;
+            const uint8_t* f = p + at + 8;
+            const uint32_t tag = le_u16(f);
+            const uint32_t channels = le_u16(f + 2);
+            const uint32_t bits = le_u16(f + 14);
+            if (!format_fits(le_u32(f + 4), channels)) return false;
+            growth = mixer_growth(le_u32(f + 4), channels, bits, tag != 1);
         }
-        if (std::memcmp(p + at, "data", 4) == 0) return format_seen;
+        if (std::memcmp(p + at, "data", 4) == 0) return growth && n * growth <= max_mixer_bytes;
         at += 8 + size_t(n);
     }
     return false;

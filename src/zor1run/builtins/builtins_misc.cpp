@@ -31,6 +31,7 @@
 #include "regions.h"
 #include "scheduler.h"
 #include "spans.h"
+#include "topflc.h"
 #include "video.h"
 #include "zordll.h"
 
@@ -223,6 +224,10 @@ void set_mode(int32_t* a) {
     vga_an = an, vga_al = al;
     copia = alloc_screen_buffer();
     copia2 = alloc_screen_buffer();
+    // An animation that is playing goes on into the new background, at its top-left corner
+    // and cut to the new size, as it would have started there: games change the mode
+    // between the frames of an intro and expect the next frame_fli to go on counting.
+    FlcRetarget(copia2, vga_an, vga_al);
     if (set_video_mode)
         set_video_mode();
     else

@@ -22,6 +22,7 @@
 #include "input.h"
 #include "inter.h"
 #include "le.h"
+#include "osdep.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -207,7 +208,7 @@ void inicializacion() {
     joy = reinterpret_cast<_joy*>(&mem[joy_addr]);
     setup = reinterpret_cast<_setup*>(&mem[setup_addr]);
 
-    FILE* cfg = mem[hdr_mode] != 1 ? std::fopen("sound.cfg", "rb") : nullptr;
+    FILE* cfg = mem[hdr_mode] != 1 ? fopen_regular("sound.cfg") : nullptr;
     if (cfg) {
         unsigned char b[32];
         size_t got = std::fread(b, 1, sizeof b, cfg);

@@ -23,6 +23,8 @@
 // decoded range is compared with a copy of the words it was decoded from; a word that
 // changed invalidates its slots the same way.
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "errors.h"
@@ -150,6 +152,21 @@ constexpr FusedEntry table[] = {
 };
 }  // namespace fused_ops
 static_assert(sizeof(fused_ops::table) / sizeof(fused_ops::table[0]) == num_fused);
+static_assert(num_fused < 255);
+
+// For each opcode, the fused sequences that begin with it, in table order, ending with
+// num_fused: the decoder tries only those (most opcodes begin none).
+constexpr auto fused_starts = [] {
+    std::array<std::array<uint8_t, num_fused + 1>, 256> t{};
+    for (auto& row : t)
+        row.fill(uint8_t(num_fused));
+    std::array<int, 256> n{};
+    for (int f = 0; f < num_fused; f++) {
+        const int first = fused_ops::table[f].ops[0];
+        t[size_t(first)][size_t(n[size_t(first)]++)] = uint8_t(f);
+    }
+    return t;
+}();
 
 // The binary operators that fused handlers apply: N op T, as the plain handlers compute it.
 template <int O> inline int32_t binop(int32_t x, int32_t y) {
@@ -197,10 +214,17 @@ inline bool decoded(int64_t a) { return uint64_t(a - dlo) < uint64_t(dspan); }
         touch(w);
 }
 
-// Called after code outside the loop ran: finds the decoded words it changed.
+// Called after code outside the loop ran: finds the decoded words it changed. Blocks of
+// unchanged words are stepped over with one comparison each: the range can be large (a game
+// that runs code in its data), and most of it is unchanged.
 [[gnu::noinline]] void resync() {
-    for (int w = dlo; w < dhi; w++)
-        if (mem[w] != shadow[w]) touch(w);
+    constexpr int block = 64;
+    for (int w = dlo; w < dhi; w += block) {
+        const int n = dhi - w < block ? dhi - w : block;
+        if (std::memcmp(mem + w, shadow + w, size_t(n) * sizeof(int32_t)) == 0) continue;
+        for (int k = w; k < w + n; k++)
+            if (mem[k] != shadow[k]) touch(k);
+    }
 }
 inline void check_code() {
     if (dspan != 0 && std::memcmp(mem + dlo, shadow + dlo, size_t(dspan) * sizeof(int32_t)) != 0)
@@ -239,7 +263,8 @@ Decoded decode(int s) {
     int code = uint8_t(mem[s]);
     Decoded single{code, 0, 0, 0, 1 + opcode_operands(code)};
     if (s >= imem_max) return single;
-    for (int f = 0; f < num_fused; f++) {
+    for (const uint8_t* next = fused_starts[size_t(code)].data(); *next != num_fused; next++) {
+        const int f = *next;
         const FusedEntry& e = fused_ops::table[f];
         int32_t operand[3] = {0, 0, 0};
         int at = s, role = 0;
