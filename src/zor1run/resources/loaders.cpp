@@ -67,10 +67,10 @@ int64_t fpg_used(FILE* f, int64_t size) {
     int64_t off = fpg_records;
     uint8_t r[grf_header];
     while (off + 4 <= size && read_at(f, off, r, 4)) {
-        const int32_t code = rd32(r);
+        const int32_t code = le_i32(r);
         if (code < 1 || code >= fpg_graphics) return off;  // the end of the records
         if (size - off < grf_header || !read_at(f, off, r, grf_header)) break;
-        const int64_t length = rd32(r + 4);
+        const int64_t length = le_i32(r + 4);
         if (length <= 0 || length > size - off) break;
         off += length;
     }
@@ -81,8 +81,8 @@ int64_t fpg_used(FILE* f, int64_t size) {
 int64_t map_used(FILE* f, int64_t size) {
     uint8_t h[map_points];
     if (size < map_points || !read_at(f, 0, h, sizeof h)) return size;
-    const int64_t need = map_points + 4 * int64_t(rd16(h + map_npuntos)) +
-                         int64_t(rd16(h + map_width)) * rd16(h + map_height);
+    const int64_t need = map_points + 4 * int64_t(le_u16(h + map_npuntos)) +
+                         int64_t(le_u16(h + map_width)) * le_u16(h + map_height);
     return need <= size ? need : map_points;
 }
 
@@ -93,7 +93,7 @@ int64_t fnt_used(FILE* f, int64_t size) {
     int64_t need = fnt_min;
     for (int c = 0; c < 256; c++) {
         const uint8_t* t = h + fnt_table + 16 * c;
-        const int64_t ancho = rd32(t), alto = rd32(t + 4), offset = rd32(t + 12);
+        const int64_t ancho = le_i32(t), alto = le_i32(t + 4), offset = le_i32(t + 12);
         if (ancho > 0 && alto > 0 && offset >= 0) need = std::max(need, offset + ancho * alto);
     }
     return need <= size ? need : fnt_min;

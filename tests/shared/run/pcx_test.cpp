@@ -113,7 +113,7 @@ TEST(Pcx, ScreenshotSkipsNamesThatAreTaken) {
     ASSERT_EQ(mkfifo("SNAP0000.PCX", 0644), 0);
     std::filesystem::create_symlink("elsewhere.pcx", "SNAP0001.PCX");
     alarm(30);  // a wait on the FIFO fails the test instead of stalling it
-    snapshot(img.data());
+    snapshot(img.data(), vga_an, vga_al);
     alarm(0);
     EXPECT_TRUE(std::filesystem::is_fifo("SNAP0000.PCX"));
     EXPECT_FALSE(std::filesystem::exists("elsewhere.pcx"));
