@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "keymap.h"
 #include "shutdown.h"
 #include "video.h"
@@ -225,8 +227,15 @@ void input_clamp_pointer(int w, int h) {
 }
 
 void set_mouse(int x, int y) {
-    const int k = window_scale();
+    const int64_t k = window_scale();
     // The centre of the window pixels that show screen pixel (x, y), so that the motion
-    // event that follows divides back to (x, y).
-    SDL_WarpMouse(Uint16(x * k + k / 2), Uint16(y * k + k / 2));
+    // event that follows divides back to (x, y). A game may put its pointer anywhere: the
+    // warp is kept inside the window, since one past the edge (or wrapped by the 16-bit
+    // coordinates) lands wherever the media library puts it.
+    int64_t wx = x * k + k / 2, wy = y * k + k / 2;
+    if (const SDL_Surface* s = SDL_GetVideoSurface()) {
+        wx = std::clamp<int64_t>(wx, 0, s->w - 1);
+        wy = std::clamp<int64_t>(wy, 0, s->h - 1);
+    }
+    SDL_WarpMouse(Uint16(wx), Uint16(wy));
 }

@@ -343,6 +343,29 @@ TEST_F(Input, PointerOutsideTheScreenIsClampedAndWarped) {
     }
 }
 
+TEST_F(Input, TheGamesPointerPastTheEdgeIsWarpedToTheEdge) {
+    struct Case {
+        const char* name;
+        int scale, x, y, want_x, want_y;
+    } cases[] = {
+        {"left of the screen", 1, -100, 50, 0, 50},
+        {"below the screen", 1, 30, 483, 30, 199},
+        {"past 16 bits", 1, 65546, 20, 319, 20},
+        {"far out both ways", 1, 2147483647, -2147483647 - 1, 319, 0},
+        {"scaled, right of the screen", 3, 400, 10, 319, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.scale = c.scale;
+        svmode();
+        set_mouse(c.x, c.y);
+        mouse->x = mouse->y = -1;
+        tecla();  // the warp's own motion event
+        EXPECT_EQ(mouse->x, c.want_x);
+        EXPECT_EQ(mouse->y, c.want_y);
+    }
+}
+
 TEST_F(Input, ScaledWindowReportsScreenPixels) {
     options.scale = 3;
     svmode();
