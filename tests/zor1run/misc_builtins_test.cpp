@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "builtins.h"
+#include "host.h"
+#include "input.h"
 #include "mini_game.h"
 #include "palette.h"
 #include "planes.h"
@@ -356,6 +358,38 @@ TEST(FixedAnswers, JoystickCdAndSystem) {
         EXPECT_EQ(r, c.want);
         EXPECT_EQ(end.output, c.out);
     }
+}
+
+TEST(JoystickQueries, AnswerFromTheRecordWhileAJoystickIsPresent) {
+    IdleGame game;
+    pad.present = true;
+    // Buttons 1 and 3 held, the pad pushed left and down.
+    pad.on = {1, 0, 1, 0, 1, 0, 0, 1};
+    read_joy();
+    struct Case {
+        const char* name;
+        int code;
+        int32_t arg, want;
+    } cases[] = {
+        {"button 0 held", get_joy_button_, 0, 1},    {"button 1 free", get_joy_button_, 1, 0},
+        {"button 2 held", get_joy_button_, 2, 1},    {"button 3 free", get_joy_button_, 3, 0},
+        {"axis 0 left", get_joy_position_, 0, -1},   {"axis 1 down", get_joy_position_, 1, 1},
+        {"axis 2 centred", get_joy_position_, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(call(c.code, {c.arg}), c.want);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no "get joy pos"
+    }
+    // --no-joystick: the fixed answers again, whatever the pad holds.
+    input_options.joystick = false;
+    EXPECT_EQ(call(get_joy_button_, {1}), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(call(get_joy_position_, {0}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "get joy pos\n");
+    input_options = InputOptions{};
+    pad_reset();
 }
 
 TEST(FixedAnswers, SystemRunsNothing) {

@@ -55,6 +55,21 @@ void input_words_from_platform() {
     mouse->right = input_words.right;
 }
 
+void pass_input_options() {
+    input_options.joystick = options.joystick;
+    input_options.pad_keys = options.pad_keys;
+    input_options.pad_keys_scan = options.pad_keys_scan;
+}
+
+bool joystick_present() { return input_options.joystick && pad.present; }
+
+void read_joy() {
+    if (!joystick_present()) return;
+    int32_t* record = &mem[joy_addr];
+    for (int c = 0; c < pad_controls; c++)
+        record[c] = pad.on[size_t(c)];
+}
+
 void svmode() {
     pass_video_options();
     video_set_mode(vga_an, vga_al);

@@ -346,9 +346,14 @@ int zor_main(int argc, char** argv) {
     int status = parse_options(argc, argv);
     if (status >= 0) return status;
     console_quiet = options.quiet;
-    // Without a display SDL would fall back to drawing in the terminal: run headless.
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+    // Without a display SDL would fall back to drawing in the terminal: run headless, and
+    // say so, since a game that waits for a key would otherwise run on without a sign.
+    if (!options.headless && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") &&
+        !getenv("SDL_VIDEODRIVER")) {
         options.headless = true;
+        std::fprintf(stderr, "zor32run: no display (DISPLAY is not set): playing headless, "
+                             "without a window or sound; stop it with Ctrl+C\n");
+    }
     if (options.headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -364,6 +369,7 @@ int zor_main(int argc, char** argv) {
         }
     }
 
+    pass_input_options();
     platform_init();
     // After the media library's start-up, which installs handlers of its own for these.
     platform_catch_stop_signals();

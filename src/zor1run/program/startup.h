@@ -1,6 +1,7 @@
 // Start-up, the main loop and shutdown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,12 @@ struct RunOptions {
     bool fullscreen = false;
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
     bool quiet = false;       // no progress lines
-    std::string game;         // the game image, "" when none was named
+    bool aspect = false;      // --aspect: the picture keeps the screen mode's 4:3 shape
+    bool joystick = true;     // a joystick feeds the joystick record (--no-joystick: not)
+    bool pad_keys = false;    // the pad presses keys too (--pad-keys)
+    std::array<int, 8> pad_keys_scan = {57, 28, 1, 29, 75, 77, 72, 80};  // scan codes
+    std::string config;  // --config: the settings file, "" for the usual place
+    std::string game;    // the game image, "" when none was named
 };
 extern RunOptions options;
 
