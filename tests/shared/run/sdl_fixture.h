@@ -30,11 +30,14 @@ struct Window : ::testing::Test {
         copia = frame;
         options = RunOptions{};
         options.no_splash = true;
+        reset_video();  // no full screen or layout left from an earlier test
+        alt_x = 0;      // nor a quit request
         kbdInit();
     }
     void TearDown() override {
         copia = nullptr;
         SDL_Quit();
+        vga = nullptr;  // SDL_Quit freed the window
     }
     static void push_key(Uint8 type, SDLKey sym, int mod = 0, Uint16 unicode = 0, Uint8 hw = 0) {
         SDL_Event ev{};
