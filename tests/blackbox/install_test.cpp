@@ -87,6 +87,9 @@ const std::vector<std::string> installed = {
     "share/man/man1/zorasm.1.gz",
     "share/man/man1/zorgfx.1.gz",
     "share/man/man1/zorpack.1.gz",
+    "share/man/man6/gemchase.6.gz",
+    "share/man/man6/hillrun.6.gz",
+    "share/man/man6/rocket.6.gz",
     "share/man/man6/zor32run.6.gz",
 };
 
