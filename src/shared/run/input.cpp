@@ -189,7 +189,6 @@ void input_poll() {
         fill_sdl2key();
         mapped = true;
     }
-    const int k = window_scale();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -197,9 +196,8 @@ void input_poll() {
         case SDL_KEYDOWN: key_down(ev.key.keysym); break;
         case SDL_KEYUP: key_up(ev.key.keysym); break;
         case SDL_MOUSEMOTION:
-            // A scaled window reports window pixels; games see screen pixels.
-            input_words.mouse_x = ev.motion.x / k;
-            input_words.mouse_y = ev.motion.y / k;
+            // The window reports its own pixels; games see screen pixels.
+            window_to_screen(ev.motion.x, ev.motion.y, input_words.mouse_x, input_words.mouse_y);
             break;
         case SDL_MOUSEBUTTONDOWN: button(ev.button.button, 1); break;
         case SDL_MOUSEBUTTONUP: button(ev.button.button, 0); break;
@@ -227,15 +225,12 @@ void input_clamp_pointer(int w, int h) {
 }
 
 void set_mouse(int x, int y) {
-    const int64_t k = window_scale();
-    // The centre of the window pixels that show screen pixel (x, y), so that the motion
-    // event that follows divides back to (x, y). A game may put its pointer anywhere: the
-    // warp is kept inside the window, since one past the edge (or wrapped by the 16-bit
-    // coordinates) lands wherever the media library puts it.
-    int64_t wx = x * k + k / 2, wy = y * k + k / 2;
-    if (const SDL_Surface* s = SDL_GetVideoSurface()) {
-        wx = std::clamp<int64_t>(wx, 0, s->w - 1);
-        wy = std::clamp<int64_t>(wy, 0, s->h - 1);
-    }
+    // The centre of the window pixels that show screen pixel (x, y), the point clamped to
+    // the screen first: the libraries disagree on a warp past the window's edge (one moves
+    // the pointer out of the window, another stops it at the edge), and a negative point
+    // would wrap round in the warp's unsigned coordinates. The motion event that follows
+    // maps back to the clamped point.
+    int wx = 0, wy = 0;
+    screen_to_window(x, y, wx, wy);
     SDL_WarpMouse(Uint16(wx), Uint16(wy));
 }

@@ -37,7 +37,7 @@ void input_poll();
 // the system pointer there when it was outside.
 void input_clamp_pointer(int w, int h);
 void checkmod(int mod);        // ors SDL's modifier mask into input_words.shift_status
-void set_mouse(int x, int y);  // moves the system pointer (screen pixels)
+void set_mouse(int x, int y);  // moves the system pointer (screen pixels, kept on the screen)
 void mouse_on();
 void mouse_off();
 void mouse_window();

@@ -188,8 +188,32 @@ bool layout_fits(const uint8_t* p, size_t len) {
     return true;  // not one of those: the other decoders, or headerless PCM
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's mixer takes any bytes and learns only later, in the page, that it cannot
+// decode them: a failure the game never sees and the page shows as an error. So only the
+// kinds of file a browser decodes go to it; anything else is the language's headerless
+// PCM, which LoadSound turns into a WAV image first.
+struct Signature {
+    const char* bytes;
+    size_t n;
+};
+constexpr Signature browser_formats[] = {{"RIFF", 4}, {"OggS", 4}, {"fLaC", 4}, {"ID3", 3}};
+
+bool browser_decodes(const uint8_t* p, size_t len) {
+    for (const Signature& s : browser_formats)
+        if (len >= s.n && std::memcmp(p, s.bytes, s.n) == 0) return true;
+    return len >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0;  // an MP3 frame's sync
+}
+#endif
+
 Mix_Chunk* decode(const uint8_t* data, size_t length) {
     if (!mixer_open || length > size_t(INT32_MAX)) return nullptr;
+#ifdef __EMSCRIPTEN__
+    if (!browser_decodes(data, length)) {
+        Mix_SetError("not a kind of file the browser decodes");
+        return nullptr;
+    }
+#endif
     if (!layout_fits(data, length)) {
         Mix_SetError("a layout or a format the decoders cannot take");
         return nullptr;
@@ -265,7 +289,9 @@ int LoadSound(const uint8_t* data, int length, int loop) {
             return -1;
         }
         if (r == pcm_is_wav) std::memcpy(buf, data, size_t(length));
-        chunk = decode(buf, blen);
+        // A WAV cut short is read with the room to spare as silence; a converted image is
+        // handed over exactly (the browser's decoder takes every byte it is given).
+        chunk = decode(buf, r == pcm_is_wav ? blen : size_t(length) + wav_header_len);
         std::free(buf);
     }
     if (!chunk) {

@@ -18,6 +18,7 @@ namespace {
 // The options the window reads; given before every call that may set a mode.
 void pass_video_options() {
     video_options.scale = options.scale;
+    video_options.aspect = options.aspect;
     video_options.fullscreen = options.fullscreen;
     video_options.no_splash = options.no_splash;
     if (video_options.dump_dir != options.dump_dir) video_options.dump_dir = options.dump_dir;

@@ -25,6 +25,7 @@ void print_help() {
                 "  --no-splash        skip the start-up splash\n"
                 "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
                 "  --scale N          window N times the screen mode (1 to 8)\n"
+                "  --aspect           show 320x200 and 640x400 at the 4:3 shape of their screens\n"
                 "  --fullscreen       start in full screen\n"
                 "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
                 "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
@@ -80,6 +81,8 @@ int parse_command_line(int argc, char** argv) {
             options.no_splash = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--aspect") {
+            options.aspect = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--no-plugins") {

@@ -16,6 +16,7 @@ struct RunOptions {
     int frames = -1;       // end in order after this many frames; -1 = no limit
     std::string dump_dir;  // write every presented frame as a BMP here
     int scale = 1;         // window = screen mode x scale
+    bool aspect = false;   // 320x200 and 640x400 rows stretched by 6/5 (4:3 screens)
     bool fullscreen = false;
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
     bool quiet = false;       // no progress lines

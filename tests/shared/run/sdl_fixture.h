@@ -32,6 +32,8 @@ struct Window : ::testing::Test {
         options.no_splash = true;
         input_options = InputOptions{};
         pad_reset();
+        reset_video();  // no full screen or layout left from an earlier test
+        alt_x = 0;      // nor a quit request
         kbdInit();
     }
     void TearDown() override {
@@ -39,6 +41,7 @@ struct Window : ::testing::Test {
         input_options = InputOptions{};  // the pad as a run without a joystick finds it
         pad_reset();
         SDL_Quit();
+        vga = nullptr;  // SDL_Quit freed the window
     }
     static void push_key(Uint8 type, SDLKey sym, int mod = 0, Uint16 unicode = 0, Uint8 hw = 0) {
         SDL_Event ev{};
