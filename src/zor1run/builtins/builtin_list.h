@@ -1,10 +1,10 @@
-// The table of built-ins: every built-in by number with its language name, argument count
-// and routine. Expanded in functions.cpp into the dispatch table and the names; counted here
-// for max_builtins. The routines are declared in builtins.h.
+// The list of the built-ins: number, language name, argument count, routine. The
+// dispatch table (functions.cpp) and the tools that need the names and argument counts
+// without the routines (the zorc compiler) are all made from it.
 #pragma once
 
-// Columns: number, language name, argument count, routine (null while the service behind it
-// is not built: the call then keeps the convention and does nothing).
+// Every built-in by number: language name, argument count, routine (null while the
+// service behind it is not built: the call then keeps the convention and does nothing).
 // clang-format off
 #define ZOR_BUILTINS(X)  \
     X(0, signal, 2, _signal) \
@@ -90,3 +90,14 @@
 #define ZOR_BUILTIN_COUNT(num, name, nargs, routine) +1
 constexpr int max_builtins = 0 ZOR_BUILTINS(ZOR_BUILTIN_COUNT);
 #undef ZOR_BUILTIN_COUNT
+
+// Names and argument counts alone, by number: for code that does not link the routines.
+struct BuiltinName {
+    const char* name;
+    int nargs;
+};
+inline constexpr BuiltinName builtin_names[] = {
+#define ZOR_BUILTIN_NAME_ENTRY(num, name, nargs, routine) {#name, nargs},
+    ZOR_BUILTINS(ZOR_BUILTIN_NAME_ENTRY)
+#undef ZOR_BUILTIN_NAME_ENTRY
+};

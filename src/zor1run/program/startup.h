@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct DebugMap;
 
 // What the command line asked for.
 struct RunOptions {
@@ -25,6 +28,13 @@ int parse_options(int argc, char** argv);
 
 int zor_main(int argc, char** argv);
 
+// Compiles a game source (a GAME.zs named on the command line) in memory into the image's
+// words and its debug map; false after printing the errors. The zor32run program sets it
+// (the compiler is not part of the core); while it is null a source is loaded as an image.
+using SourceCompiler = bool (*)(const std::string& path, std::vector<int32_t>& words,
+                                DebugMap& map);
+extern SourceCompiler source_compiler;
+
 // The packed-executable trailer at the end of `path`: the game's and the archive's sizes.
 // Both are 0 when the file is not a packed executable (or the trailer does not fit it).
 struct PackedTrailer {
@@ -38,6 +48,10 @@ PackedTrailer read_trailer(const char* path);
 // file.
 enum class LoadResult { loaded, not_found, not_a_file };
 LoadResult load_image(const char* path, const char* self, int32_t exesize, int32_t datsize);
+
+// Reads the game's debug map into `debug_map` (debug_map.h): beside a plain image, or
+// from the archive of a packed one (after load_image). Empty when there is none.
+void find_debug_map(const std::string& game, bool packed);
 
 // Checks the header and computes the layout values; prints the refusal and returns false
 // for an image the run-time cannot run.
