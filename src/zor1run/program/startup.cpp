@@ -22,6 +22,8 @@
 #include "input.h"
 #include "inter.h"
 #include "le.h"
+#include "located.h"
+#include "openfile.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -366,6 +368,7 @@ int zor_main(int argc, char** argv) {
     platform_init();
     // After the media library's start-up, which installs handlers of its own for these.
     platform_catch_stop_signals();
+    name_stuck_process_on_stop();
 
     const std::string self = own_path(argc > 0 ? argv[0] : nullptr);
     PackedTrailer packed = read_trailer(self.c_str());
@@ -382,6 +385,13 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
+    // A game named on the command line finds its data files in its own folder too.
+    if (packed.exesize == 0) {
+        const size_t slash = game.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : game.substr(0, slash + 1);
+        game_folder = folder == "./" ? "" : folder;
+        if (game_folder.size() > 1 && game_folder.back() == '/') game_folder.pop_back();
+    }
     if (packed.exesize == 0 && source_compiler && is_source(game)) {
         // A source: compiled in memory, nothing is written.
         std::vector<int32_t> words;
