@@ -185,6 +185,12 @@ const ErrorCase error_cases[] = {
     {"main: lcar $", "1: unexpected character '$'"},
     {"global big[262144]\nmain: lnop", "2: the image is too large (more than 262144 words)"},
     {"main: lcar a\n  lcar b\n", "1: unknown symbol 'a'\n2: unknown symbol 'b'"},
+    // Every error in one run: unknown names with the syntax errors, but not the names that a
+    // broken line may have defined.
+    {"main: lcar a\n  lpush 1\n  lcar b\n", "1: unknown symbol 'a'\n2: unknown instruction "
+                                            "'lpush'\n3: unknown symbol 'b'"},
+    {"main: lcar far\nfar: lpush\n", "2: unknown instruction 'lpush'"},
+    {"main: lcar 1, 2\n  lcar gone\n", "1: 'lcar' takes 1 operand\n2: unknown symbol 'gone'"},
 };
 
 TEST(ZorasmAssemble, ReportsErrorsWithTheirLine) {
