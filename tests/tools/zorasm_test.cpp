@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "inter.h"
+#include "run.h"
 #include "zorasm.h"
 
 namespace {
@@ -272,6 +274,20 @@ const char* const listing_header = "; mode 128\n"
                                    "; private locals 1\n"
                                    "; itxt 303\n"
                                    "; text words 1\n";
+
+// docs/zorasm.md lists every instruction by its code, with an operand column that agrees
+// with the run-time's operand counts.
+TEST(ZorasmDoc, EveryInstructionIsDescribed) {
+    const std::string doc = zortest::read_file(std::string(ZOR_SOURCE_DIR) + "/docs/zorasm.md");
+    for (int code = 0; code < num_opcodes; code++) {
+        SCOPED_TRACE(opcode_name(code));
+        const std::string row = "| " + std::to_string(code) + " | `" + opcode_name(code) + "` | ";
+        const size_t at = doc.find(row);
+        ASSERT_NE(at, std::string::npos);
+        const bool dash = doc.compare(at + row.size(), 3, "\u2014") == 0;
+        EXPECT_EQ(dash, opcode_operands(code) == 0);
+    }
+}
 
 TEST(ZorasmListing, ListsHeaderAndInstructions) {
     const zorasm::Result r = zorasm::assemble(listing_source);
