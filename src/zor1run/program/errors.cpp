@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console.h"
+#include "debugger.h"
 #include "inter.h"
 #include "located.h"
 
@@ -200,8 +201,6 @@ void e(const char* text) {
                       fname[v_function]);
     else
         std::snprintf(report, sizeof report, "ZOR Execution error: %s", text);
-    std::fputs(report, stdout);
-    std::fflush(stdout);
     // Standard error and the window add the number, its meaning and where the game was.
     int number = 0;
     for (int num = 100; num <= 155; num++)
@@ -211,6 +210,9 @@ void e(const char* text) {
                             : std::string("error: ") + text;
     if (v_function >= 0 && v_function < max_builtins)
         where += std::string(" (in ") + fname[v_function] + ")";
+    if (debugger_on) debug_console(where);  // before the report ends the game
+    std::fputs(report, stdout);
+    std::fflush(stdout);
     where += "\n" + located_here();
     std::fprintf(stderr, "\nzor32run: %s", where.c_str());
     std::fflush(stderr);
@@ -223,10 +225,11 @@ void e(const char* text) {
 void exer(int code) {
     if (code != 0) {
         const std::string report = std::string("Error: ") + fatal_text(code);
+        const std::string what = "fatal error " + std::to_string(code) + ": " + fatal_meaning(code);
+        if (debugger_on) debug_console(what);  // before the report ends the game
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
-        const std::string where = "fatal error " + std::to_string(code) + ": " +
-                                  fatal_meaning(code) + "\n" + located_here();
+        const std::string where = what + "\n" + located_here();
         std::fprintf(stderr, "\nzor32run: %s", where.c_str());
         std::fflush(stderr);
         platform_error((report + " [" + std::to_string(code) + "]\n" + where).c_str());

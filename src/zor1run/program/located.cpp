@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "debug_map.h"
+#include "debugger.h"
 #include "inter.h"
 #include "platform.h"
 #include "rerun.h"
@@ -124,6 +125,10 @@ void arm_stop_at_next_jump() { *static_cast<volatile int64_t*>(&jump_budget) = 0
 void stop_where_stuck() {
     const int sig = platform_stop_signal();
     if (sig == 0) return;  // no request: the budget starts again
+    if (debugger_on) {
+        debug_console("stopped by the terminal (the game did not reach its next frame)");
+        return;
+    }
     const std::string report =
         "\nzor32run: stopped (the game did not reach its next frame)\n" + located_here();
     std::fputs(report.c_str(), stderr);

@@ -27,6 +27,7 @@ void print_help() {
                 "  --fullscreen       start in full screen\n"
                 "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
                 "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
+                "  --debug            a debugger console on the terminal (docs/errors.md)\n"
                 "  --                 end of options\n",
                 usage_line);
 }
@@ -76,6 +77,8 @@ int parse_options(int argc, char** argv) {
             options.no_splash = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--debug") {
+            options.debug = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--no-plugins") {

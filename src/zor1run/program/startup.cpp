@@ -14,6 +14,7 @@
 #include "archive.h"
 #include "console.h"
 #include "debug_map.h"
+#include "debugger.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
@@ -312,6 +313,7 @@ void mainloop() {
         return;
     }
     splashtime = 0;
+    debugger_frame();
     frame_start();
     old_dump_type = mem[dump_type];
     old_restore_type = mem[restore_type];
@@ -336,7 +338,7 @@ void finalizacion() {
 void interprete() {
     inicializacion();
     while (procesos != 0 && !(kbdFLAGS[_ESC] && kbdFLAGS[_L_CTRL]) && alt_x == 0 &&
-           platform_stop_signal() == 0 && !dump_failed &&
+           (debugger_on || platform_stop_signal() == 0) && !dump_failed &&
            (options.frames < 0 || frames_run < options.frames))
         mainloop();
     finalizacion();
@@ -369,6 +371,7 @@ int zor_main(int argc, char** argv) {
     // After the media library's start-up, which installs handlers of its own for these.
     platform_catch_stop_signals();
     name_stuck_process_on_stop();
+    if (options.debug) debugger_start();
 
     const std::string self = own_path(argc > 0 ? argv[0] : nullptr);
     PackedTrailer packed = read_trailer(self.c_str());

@@ -18,6 +18,7 @@ struct RunOptions {
     bool fullscreen = false;
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
     bool quiet = false;       // no progress lines
+    bool debug = false;       // the debugger's console on the terminal
     std::string game;         // the game image, "" when none was named
 };
 extern RunOptions options;
