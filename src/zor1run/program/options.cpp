@@ -13,23 +13,25 @@ namespace {
 constexpr const char* usage_line = "Usage: zor32run [options] GAME";
 
 void print_help() {
-    std::printf("%s\n\n"
-                "Runs a compiled game.\n\n"
-                "Options:\n"
-                "  --help             show this help and exit\n"
-                "  --version          show the version and exit\n"
-                "  --headless         run without a display or sound device\n"
-                "  --frames N         end the game in order after N frames\n"
-                "  --fixed-clock      every frame starts exactly on time (repeatable runs)\n"
-                "  --no-splash        skip the start-up splash\n"
-                "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
-                "  --scale N          window N times the screen mode (1 to 8)\n"
-                "  --fullscreen       start in full screen\n"
-                "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
-                "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
-                "  --debug            a debugger console on the terminal (docs/errors.md)\n"
-                "  --                 end of options\n",
-                usage_line);
+    std::printf(
+        "%s\n\n"
+        "Runs a compiled game.\n\n"
+        "Options:\n"
+        "  --help             show this help and exit\n"
+        "  --version          show the version and exit\n"
+        "  --headless         run without a display or sound device\n"
+        "  --frames N         end the game in order after N frames\n"
+        "  --fixed-clock      every frame starts exactly on time (repeatable runs)\n"
+        "  --no-splash        skip the start-up splash\n"
+        "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
+        "  --scale N          window N times the screen mode (1 to 8)\n"
+        "  --fullscreen       start in full screen\n"
+        "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
+        "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
+        "  --debug            a debugger console on the terminal (docs/errors.md)\n"
+        "  --watch            for a GAME.zs: recompile and restart it when a source changes\n"
+        "  --                 end of options\n",
+        usage_line);
 }
 
 int bad_usage(const std::string& message) {
@@ -79,6 +81,8 @@ int parse_options(int argc, char** argv) {
             options.quiet = true;
         } else if (arg == "--debug") {
             options.debug = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--no-plugins") {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "planes.h"
 #include "platform.h"
 #include "regions.h"
+#include "rerun.h"
 #include "resources.h"
 #include "scheduler.h"
 #include "shutdown.h"
@@ -335,12 +337,71 @@ void finalizacion() {
     platform_shutdown(false);  // the steps the window, the sound and the input registered
 }
 
+namespace {
+
+// --watch: the sources of the running game (the main file and its includes, as the debug
+// map names them) with the time and size each had when it was last compiled.
+struct Watched {
+    std::string path;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size;
+};
+std::vector<Watched> watched;
+
+void note_sources(const std::string& game) {
+    watched.clear();
+    std::vector<std::string> files = debug_map.files;
+    if (std::find(files.begin(), files.end(), game) == files.end()) files.push_back(game);
+    for (const std::string& f : files) {
+        std::error_code ec;
+        watched.push_back(
+            {f, std::filesystem::last_write_time(f, ec), std::filesystem::file_size(f, ec)});
+    }
+}
+
+bool sources_changed() {
+    for (const Watched& w : watched) {
+        std::error_code ec;
+        if (std::filesystem::last_write_time(w.path, ec) != w.time ||
+            std::filesystem::file_size(w.path, ec) != w.size)
+            return true;
+    }
+    return false;
+}
+
+// Compiles the changed source; on success the game starts again from its first frame in the
+// same window, on failure (the errors on standard error) the running game goes on.
+void restart_if_changed(const std::string& game) {
+    if (!sources_changed()) return;
+    std::vector<int32_t> words;
+    DebugMap map;
+    const bool ok = source_compiler(game, words, map);
+    if (!ok) {
+        note_sources(game);  // the same text is not compiled again
+        std::fputs("zor32run: --watch: the game goes on until its source compiles\n", stderr);
+        return;
+    }
+    reset_runtime();
+    std::copy_n(words.begin(), std::min<size_t>(words.size(), imem_max), mem);
+    debug_map = std::move(map);
+    note_sources(game);
+    if (!check_header()) return;
+    std::fputs("zor32run: --watch: restarted\n", stderr);
+    inicializacion();
+}
+
+}  // namespace
+
 void interprete() {
     inicializacion();
+    const bool watching = options.watch && source_compiler && is_source(options.game);
+    if (watching) note_sources(options.game);
     while (procesos != 0 && !(kbdFLAGS[_ESC] && kbdFLAGS[_L_CTRL]) && alt_x == 0 &&
            (debugger_on || platform_stop_signal() == 0) && !dump_failed &&
-           (options.frames < 0 || frames_run < options.frames))
+           (options.frames < 0 || frames_run < options.frames)) {
         mainloop();
+        if (watching) restart_if_changed(options.game);
+    }
     finalizacion();
 }
 

@@ -19,6 +19,7 @@ struct RunOptions {
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
     bool quiet = false;       // no progress lines
     bool debug = false;       // the debugger's console on the terminal
+    bool watch = false;       // a .zs game: recompile and restart when its sources change
     std::string game;         // the game image, "" when none was named
 };
 extern RunOptions options;
