@@ -1,5 +1,5 @@
 // --debug driven through a pseudo-terminal as a person would type: a breakpoint at a line,
-// print, step, ps, set, continue, and an error caught before its report ends the game.
+// print, step, ps, set, next-frame, continue, and an error caught before its report ends the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -114,6 +114,7 @@ TEST(Debugger, BreakpointStepPrintSetAndAnErrorCaught) {
         {"ps", {"main", "alive", "(zdb) "}},
         {"set k 999", {"k = 999", "(zdb) "}},
         {"print n", {"n = ", "(zdb) "}},
+        {"next-frame", {"zor32run debug: next frame", "(zdb) "}},
         {"continue", {"zor32run debug: breakpoint", "(zdb) "}},
         {"print k", {"k = 1000", "(zdb) "}},
         {"continue",
