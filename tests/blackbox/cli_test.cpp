@@ -404,3 +404,21 @@ TEST(Cli, TrailerWhoseSizesDoNotFitIsNotAPackedGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// -q leaves only the game's own output: not even the lines of set_fps and of a save.
+TEST(Cli, QuietSilencesTheProgressOfSetFpsAndSave) {
+    const std::string game = "global data\ntext name \"s.dat\"\n"
+                             "main:\n call set_fps 24, 0\n lasp\n call save name, data, 1\n lasp\n"
+                             " call exit 0\n";
+    TempDir dir;
+    RunResult loud = run_game(dir, image_bytes(game));
+    EXPECT_NE(loud.out.find("setting fps(24,0)\n"), std::string::npos) << loud.out;
+    EXPECT_NE(loud.out.find("Looking for save file: s.dat\n"), std::string::npos) << loud.out;
+    RunResult quiet = run_game(dir, image_bytes(game), {"-q"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+}
+
+}  // namespace

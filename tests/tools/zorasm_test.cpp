@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "inter.h"
+#include "run.h"
 #include "zorasm.h"
 
 namespace {
@@ -185,6 +187,12 @@ const ErrorCase error_cases[] = {
     {"main: lcar $", "1: unexpected character '$'"},
     {"global big[262144]\nmain: lnop", "2: the image is too large (more than 262144 words)"},
     {"main: lcar a\n  lcar b\n", "1: unknown symbol 'a'\n2: unknown symbol 'b'"},
+    // Every error in one run: unknown names with the syntax errors, but not the names that a
+    // broken line may have defined.
+    {"main: lcar a\n  lpush 1\n  lcar b\n", "1: unknown symbol 'a'\n2: unknown instruction "
+                                            "'lpush'\n3: unknown symbol 'b'"},
+    {"main: lcar far\nfar: lpush\n", "2: unknown instruction 'lpush'"},
+    {"main: lcar 1, 2\n  lcar gone\n", "1: 'lcar' takes 1 operand\n2: unknown symbol 'gone'"},
 };
 
 TEST(ZorasmAssemble, ReportsErrorsWithTheirLine) {
@@ -266,6 +274,20 @@ const char* const listing_header = "; mode 128\n"
                                    "; private locals 1\n"
                                    "; itxt 303\n"
                                    "; text words 1\n";
+
+// docs/zorasm.md lists every instruction by its code, with an operand column that agrees
+// with the run-time's operand counts.
+TEST(ZorasmDoc, EveryInstructionIsDescribed) {
+    const std::string doc = zortest::read_file(std::string(ZOR_SOURCE_DIR) + "/docs/zorasm.md");
+    for (int code = 0; code < num_opcodes; code++) {
+        SCOPED_TRACE(opcode_name(code));
+        const std::string row = "| " + std::to_string(code) + " | `" + opcode_name(code) + "` | ";
+        const size_t at = doc.find(row);
+        ASSERT_NE(at, std::string::npos);
+        const bool dash = doc.compare(at + row.size(), 3, "\u2014") == 0;
+        EXPECT_EQ(dash, opcode_operands(code) == 0);
+    }
+}
 
 TEST(ZorasmListing, ListsHeaderAndInstructions) {
     const zorasm::Result r = zorasm::assemble(listing_source);

@@ -54,6 +54,28 @@ TEST(OpenFile, TriesEverySpellingInOrderThenTheArchive) {
     EXPECT_EQ(full[0], 0);
 }
 
+// The game's own folder comes after everything else, so that it changes no earlier result.
+TEST(OpenFile, TriesTheGamesFolderLast) {
+    ResourceGame game;
+    game_folder = "games/dir";
+    Watch watch("games/dir/title.fpg");
+    const int32_t name = game.text("GFX\\Title.FPG");
+    testing::internal::CaptureStdout();
+    FILE* f = open_game_file(name);
+    testing::internal::GetCapturedStdout();
+    game_folder.clear();
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::vector<std::string> expected = {
+        "GFX/Title.FPG",       "FPG/GFX/Title.FPG",   "FPG/GFX/TITLE.FPG",
+        "Title.FPG",           "TITLE.FPG",           "title.fpg",
+        "FPG/Title.FPG",       "fpg/title.fpg",       "games/dir/GFX/Title.FPG",
+        "games/dir/Title.FPG", "games/dir/TITLE.FPG", "games/dir/title.fpg",
+    };
+    EXPECT_EQ(attempts, expected);
+    EXPECT_STREQ(full, "games/dir/title.fpg");
+}
+
 TEST(OpenFile, StopsAtTheFirstSpellingThatOpens) {
     struct Case {
         const char* name;

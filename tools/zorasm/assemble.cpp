@@ -537,9 +537,13 @@ struct Symbol {
 class Assembler {
   public:
     Result run(std::string_view source) {
+        // Every error at once: the statements that parsed are laid out and emitted even when
+        // others did not, so that unknown names show with the syntax errors.
         parse(source);
-        if (errors_.empty()) layout();
-        if (errors_.empty()) emit();
+        const size_t parse_errors = errors_.size();
+        layout();
+        if (errors_.size() == parse_errors) emit();
+        if (parse_errors != 0) drop_errors_of_broken_lines(parse_errors);
         Result r;
         if (!errors_.empty()) {
             std::stable_sort(errors_.begin(), errors_.end(),
@@ -559,6 +563,31 @@ class Assembler {
   private:
     void error(int line, std::string msg) { errors_.emplace_back(line, std::move(msg)); }
 
+    // A name defined on a line that did not parse, and the start label, are not known;
+    // errors after the first `from` that only say so are dropped.
+    void drop_errors_of_broken_lines(size_t from) {
+        auto mentioned_on_broken_line = [&](const std::string& msg) {
+            const std::string head = "unknown symbol '";
+            if (msg.rfind("no start:", 0) == 0) return true;
+            if (msg.rfind(head, 0) != 0) return false;
+            const std::string name = msg.substr(head.size(), msg.size() - head.size() - 1);
+            for (const std::string& text : broken_lines_) {
+                for (size_t at = text.find(name); at != std::string::npos;
+                     at = text.find(name, at + 1)) {
+                    const bool starts = at == 0 || !is_ident_char(uint8_t(text[at - 1]));
+                    const size_t end = at + name.size();
+                    const bool ends = end == text.size() || !is_ident_char(uint8_t(text[end]));
+                    if (starts && ends) return true;
+                }
+            }
+            return false;
+        };
+        errors_.erase(
+            std::remove_if(errors_.begin() + std::ptrdiff_t(from), errors_.end(),
+                           [&](const auto& e) { return mentioned_on_broken_line(e.second); }),
+            errors_.end());
+    }
+
     void parse(std::string_view source) {
         size_t start = 0;
         int line = 0;
@@ -571,10 +600,14 @@ class Assembler {
             lines_.push_back(lex(text, err));
             if (!err.empty()) {
                 error(line, err);
+                broken_lines_.emplace_back(text);
             } else {
                 try {
                     LineParser(lines_.back(), line, stmts_).parse();
-                } catch (const LineError& e) { error(line, e.message); }
+                } catch (const LineError& e) {
+                    error(line, e.message);
+                    broken_lines_.emplace_back(text);
+                }
             }
             start = nl + 1;
         }
@@ -789,7 +822,8 @@ class Assembler {
     }
 
     std::vector<std::pair<int, std::string>> errors_;
-    std::deque<std::vector<Token>> lines_;  // stable: statements point into it
+    std::vector<std::string> broken_lines_;  // the text of lines that did not parse
+    std::deque<std::vector<Token>> lines_;   // stable: statements point into it
     std::vector<Stmt> stmts_;
     std::map<std::string, Symbol> symbols_;
     std::map<std::string, uint32_t> values_;

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "inter.h"
-#include "le.h"
 #include "zorasm.h"
 
 namespace zorasm {

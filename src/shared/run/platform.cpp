@@ -41,7 +41,21 @@ void on_stop_request(int sig) {
     stop_now(stop_signal);
 }
 
-void on_deadline(int) { stop_now(stop_signal); }
+void (*stuck_hook)() = nullptr;
+bool stuck_asked = false;
+
+// The game did not reach its frame in time: first the interpreter is asked to stop where it
+// loops (the hook only sets a word, which is safe here) and name the place; if it has not
+// done so within another second, the plain stop.
+void on_deadline(int) {
+    if (stuck_hook && !stuck_asked) {
+        stuck_asked = true;
+        stuck_hook();
+        alarm(1);
+        return;
+    }
+    stop_now(stop_signal);
+}
 }  // namespace
 
 void platform_init() {
@@ -99,5 +113,13 @@ void platform_catch_stop_signals() {
 }
 
 int platform_stop_signal() { return stop_signal; }
+
+void platform_set_stuck_hook(void (*hook)()) { stuck_hook = hook; }
+
+void platform_stop_clear() {
+    alarm(0);
+    stop_signal = 0;
+    stuck_asked = false;
+}
 
 void platform_stop_deadline_off() { alarm(0); }

@@ -29,5 +29,11 @@ extern uint32_t (*ticks_source)();
 void platform_catch_stop_signals();
 // The signal of the first stop request, 0 if none came.
 int platform_stop_signal();
+// Called from the signal handler when the first deadline passes, before the plain stop: the
+// interpreter's way to stop at its next jump and say where it loops. It may only set a word.
+// The plain stop follows a second later if the program is still running.
+void platform_set_stuck_hook(void (*hook)());
+// Forgets a stop request and its deadline (the debugger goes on after one).
+void platform_stop_clear();
 // Called once the orderly end is over: a pending deadline no longer applies.
 void platform_stop_deadline_off();

@@ -372,16 +372,23 @@ void video_show(const uint8_t* p, int w, int h) {
 namespace {
 
 // Splits `text` into lines of at most `width` characters, at spaces where it can.
+// Each line of `text` (a report has several: the located part) cut at spaces to `width`.
 std::vector<std::string> wrap(const std::string& text, size_t width) {
     std::vector<std::string> lines;
-    std::string rest = text;
-    while (rest.size() > width) {
-        size_t cut = rest.rfind(' ', width);
-        if (cut == std::string::npos || cut == 0) cut = width;
-        lines.push_back(rest.substr(0, cut));
-        rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string rest = text.substr(from, end - from);
+        while (rest.size() > width) {
+            size_t cut = rest.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) cut = width;
+            lines.push_back(rest.substr(0, cut));
+            rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+        }
+        if (!rest.empty()) lines.push_back(rest);
+        from = end + 1;
     }
-    if (!rest.empty()) lines.push_back(rest);
     return lines;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "builtins.h"
+#include "console.h"
 #include "errors.h"
 #include "host.h"
 #include "input.h"
@@ -96,7 +97,7 @@ bool open_save_file(int32_t text, SaveFile& out) {
     paths.push_back(n.bare);
     for (const std::string& path : paths) {
         std::memcpy(full, path.c_str(), path.size() + 1);  // fits: checked by save_name
-        std::printf("Looking for save file: %s\n", full);
+        progress("Looking for save file: %s\n", full);
         if (create_temp(path, out)) return true;
     }
     full[0] = 0;
@@ -248,7 +249,7 @@ void set_fps(int32_t* a) {
     if (f <= 3) f = 4;
     if (f > 100) f = 100;
     a[0] = f;
-    std::printf("setting fps(%d,%d)\n", f, max_saltos);
+    progress("setting fps(%d,%d)\n", f, max_saltos);
     ireloj = 100.0 / f;
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "console.h"
+#include "debugger.h"
 #include "inter.h"
+#include "located.h"
 
 namespace {
 
@@ -82,6 +84,78 @@ constexpr std::array<const char*, 7> fatal_errors = {
     "System graphic file missed!",
 };
 
+// What each game error means, in English, by number from 100 (the reports' second line).
+// clang-format off
+constexpr std::array<const char*, 56> game_errors_en = {
+    "not enough memory to run the game",                                 // 100
+    "key() called with a key code that does not exist",                  // 101
+    "the palette could not be loaded: file not found",                   // 102
+    "the palette file is not valid",                                     // 103
+    "too many FPG files open at once",                                   // 104
+    "the file could not be loaded: file not found",                      // 105
+    "the FPG file is not valid",                                         // 106
+    "invalid scroll number (must be 0 to 9)",                            // 107
+    "invalid region number (out of range)",                              // 108
+    "invalid file code",                                                 // 109
+    "invalid graphic code",                                              // 110
+    "an FPG file was used before it was loaded",                         // 111
+    "the scroll needs a graphic code",                                   // 112
+    "too many fonts loaded",                                             // 113
+    "the font could not be loaded: file not found",                      // 114
+    "the font file is not valid",                                        // 115
+    "invalid font identifier",                                           // 116
+    "invalid text centring code",                                        // 117
+    "too many texts on screen",                                          // 118
+    "invalid text identifier",                                           // 119
+    "badly defined screen region",                                       // 120
+    "a graphic that does not exist was used",                            // 121
+    "a block was to be written outside the game's memory",               // 122
+    "the file could not be opened for writing",                          // 123
+    "the file could not be written (is the disk full?)",                 // 124
+    "a block was to be read outside the game's memory",                  // 125
+    "the file could not be opened for reading",                          // 126
+    "the file could not be read",                                        // 127
+    "the sound effect could not be loaded",                              // 128
+    "the sound effect could not be played",                              // 129
+    "the animation could not be started",                                // 130
+    "invalid mode 7 number (must be 0 to 9)",                            // 131
+    "mode 7 needs a graphic code",                                       // 132
+    "invalid control point number",                                      // 133
+    "invalid button number (must be 0 to 3)",                            // 134
+    "invalid axis number (must be 0 to 3)",                              // 135
+    "the palette table's address is outside the game's memory",          // 136
+    "regions cannot be checked on mode 7 graphics",                      // 137
+    "invalid graphic information code",                                  // 138
+    "collisions cannot be checked on mode 7 graphics",                   // 139
+    "out-of-range access (an address outside the game's memory or stack)", // 140
+    "an invalid process was accessed",                                   // 141
+    "the process seems stuck, waiting for FRAME",                        // 142
+    "the map could not be loaded: file not found",                       // 143
+    "the map file is not valid",                                         // 144
+    "division by zero",                                                  // 145
+    "the region's size is wrong",                                        // 146
+    "the FLI/FLC animation could not be loaded: file not found",         // 147
+    "invalid timeout (must be 1 to 60)",                                 // 148
+    "invalid number of players (must be 2 to 8)",                        // 149
+    "only global data can be sent",                                      // 150
+    "invalid cell size (must be 1 to 256)",                              // 151
+    "invalid search map (1x1 to 128x128)",                               // 152
+    "invalid map size (1x1 to 32768x32768)",                             // 153
+    "invalid colour number (must be 0 to 255)",                          // 154
+    "the centre is outside the graphic",                                 // 155
+};
+
+constexpr std::array<const char*, 7> fatal_errors_en = {
+    "",
+    "the run-time ran out of memory",
+    "too many processes: no free process block fits in the game's memory",
+    "stack overflow: too many nested process creations or values on the stack",
+    "a plug-in library the game imports could not be loaded",
+    "the system font file is missing",
+    "the system graphic file is missing",
+};
+// clang-format on
+
 const std::array<std::string, 56>& game_errors() {
     static const std::array<std::string, 56> table = [] {
         std::array<std::string, 56> t;
@@ -99,6 +173,21 @@ const char* error_text(int num) {
     return game_errors()[size_t(num - 100)].c_str();
 }
 
+const char* error_utf8(int num) {
+    if (num < 100 || num > 155) return "";
+    return game_errors_utf8[size_t(num - 100)];
+}
+
+const char* error_meaning(int num) {
+    if (num < 100 || num > 155) return "";
+    return game_errors_en[size_t(num - 100)];
+}
+
+const char* fatal_meaning(int code) {
+    if (code >= 1 && code <= 6) return fatal_errors_en[size_t(code)];
+    return "an internal error of the run-time";
+}
+
 const char* fatal_text(int code) {
     if (code >= 1 && code <= 6) return fatal_errors[size_t(code)];
     return "Internal error!";
@@ -112,21 +201,38 @@ void e(const char* text) {
                       fname[v_function]);
     else
         std::snprintf(report, sizeof report, "ZOR Execution error: %s", text);
+    // Standard error and the window add the number, its meaning and where the game was.
+    int number = 0;
+    for (int num = 100; num <= 155; num++)
+        if (text == error_text(num)) number = num;
+    std::string where = number != 0
+                            ? "error " + std::to_string(number) + ": " + error_meaning(number)
+                            : std::string("error: ") + text;
+    if (v_function >= 0 && v_function < max_builtins)
+        where += std::string(" (in ") + fname[v_function] + ")";
+    if (debugger_on) debug_console(where);  // before the report ends the game
     std::fputs(report, stdout);
     std::fflush(stdout);
-    // The window shows the report too, with the error's number when it is a numbered one.
+    where += "\n" + located_here();
+    std::fprintf(stderr, "\nzor32run: %s", where.c_str());
+    std::fflush(stderr);
     std::string shown = report;
-    for (int num = 100; num <= 155; num++)
-        if (text == error_text(num)) shown += " [" + std::to_string(num) + "]";
+    if (number != 0) shown += " [" + std::to_string(number) + "]";
+    shown += "\n" + where;
     platform_error(shown.c_str());
 }
 
 void exer(int code) {
     if (code != 0) {
         const std::string report = std::string("Error: ") + fatal_text(code);
+        const std::string what = "fatal error " + std::to_string(code) + ": " + fatal_meaning(code);
+        if (debugger_on) debug_console(what);  // before the report ends the game
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
-        platform_error((report + " [" + std::to_string(code) + "]").c_str());
+        const std::string where = what + "\n" + located_here();
+        std::fprintf(stderr, "\nzor32run: %s", where.c_str());
+        std::fflush(stderr);
+        platform_error((report + " [" + std::to_string(code) + "]\n" + where).c_str());
     }
     platform_exit(0);
 }

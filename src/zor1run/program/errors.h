@@ -6,6 +6,12 @@
 
 // Message of game error `num` (100..155) in code page 850; "" for other numbers.
 const char* error_text(int num);
+// The same message as written in UTF-8; "" for other numbers.
+const char* error_utf8(int num);
+// What game error `num` means, in English; "" for other numbers.
+const char* error_meaning(int num);
+// What fatal error `code` means, in English.
+const char* fatal_meaning(int code);
 // Message of fatal error `code`.
 const char* fatal_text(int code);
 

@@ -34,6 +34,8 @@ void print_help() {
                 "                     Enter, Escape, Control), for games that read only keys\n"
                 "  --config FILE      read the settings from FILE instead of\n"
                 "                     ~/.config/zor32run/zor32run.conf\n"
+                "  --debug            a debugger console on the terminal (docs/errors.md)\n"
+                "  --watch            for a GAME.zs: recompile and restart it when a source changes\n"
                 "  --                 end of options\n",
                 usage_line);
 }
@@ -83,6 +85,10 @@ int parse_command_line(int argc, char** argv) {
             options.quiet = true;
         } else if (arg == "--aspect") {
             options.aspect = true;
+        } else if (arg == "--debug") {
+            options.debug = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--no-plugins") {

@@ -22,6 +22,7 @@
 #include "inter.h"
 #include "le.h"
 #include "loaders.h"
+#include "located.h"
 #include "openfile.h"
 #include "palette.h"
 #include "planes.h"
@@ -117,6 +118,7 @@ void reset_runtime() {
     fixed_reloj = 0;
     frames_run = 0;
     jump_budget = INT64_MAX;
+    in_slice = false;
 
     // Tables of the built-ins.
     std::memset(texto, 0, sizeof texto);
@@ -129,6 +131,7 @@ void reset_runtime() {
     full[0] = 0;
     es = nullptr;
     file_len = 0;
+    game_folder.clear();
 
     // Palette and transparency.
     std::memset(paleta, 0, sizeof paleta);

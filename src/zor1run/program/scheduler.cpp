@@ -13,6 +13,7 @@
 #include "host.h"
 #include "input.h"
 #include "inter.h"
+#include "located.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -353,7 +354,9 @@ void exec_process() {
             mem[ide + _Frame] -= 100;
             mem[ide + _Executed] = 1;
         } else {
+            in_slice = true;
             run_slice();
+            in_slice = false;
         }
     }
     id = ide;

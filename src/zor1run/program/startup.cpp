@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive.h"
 #include "console.h"
 #include "debug_map.h"
+#include "debugger.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
@@ -23,10 +25,13 @@
 #include "inter.h"
 #include "le.h"
 #include "osdep.h"
+#include "located.h"
+#include "openfile.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
 #include "regions.h"
+#include "rerun.h"
 #include "resources.h"
 #include "scheduler.h"
 #include "shutdown.h"
@@ -311,6 +316,7 @@ void mainloop() {
         return;
     }
     splashtime = 0;
+    debugger_frame();
     frame_start();
     old_dump_type = mem[dump_type];
     old_restore_type = mem[restore_type];
@@ -332,12 +338,71 @@ void finalizacion() {
     platform_shutdown(false);  // the steps the window, the sound and the input registered
 }
 
+namespace {
+
+// --watch: the sources of the running game (the main file and its includes, as the debug
+// map names them) with the time and size each had when it was last compiled.
+struct Watched {
+    std::string path;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size;
+};
+std::vector<Watched> watched;
+
+void note_sources(const std::string& game) {
+    watched.clear();
+    std::vector<std::string> files = debug_map.files;
+    if (std::find(files.begin(), files.end(), game) == files.end()) files.push_back(game);
+    for (const std::string& f : files) {
+        std::error_code ec;
+        watched.push_back(
+            {f, std::filesystem::last_write_time(f, ec), std::filesystem::file_size(f, ec)});
+    }
+}
+
+bool sources_changed() {
+    for (const Watched& w : watched) {
+        std::error_code ec;
+        if (std::filesystem::last_write_time(w.path, ec) != w.time ||
+            std::filesystem::file_size(w.path, ec) != w.size)
+            return true;
+    }
+    return false;
+}
+
+// Compiles the changed source; on success the game starts again from its first frame in the
+// same window, on failure (the errors on standard error) the running game goes on.
+void restart_if_changed(const std::string& game) {
+    if (!sources_changed()) return;
+    std::vector<int32_t> words;
+    DebugMap map;
+    const bool ok = source_compiler(game, words, map);
+    if (!ok) {
+        note_sources(game);  // the same text is not compiled again
+        std::fputs("zor32run: --watch: the game goes on until its source compiles\n", stderr);
+        return;
+    }
+    reset_runtime();
+    std::copy_n(words.begin(), std::min<size_t>(words.size(), imem_max), mem);
+    debug_map = std::move(map);
+    note_sources(game);
+    if (!check_header()) return;
+    std::fputs("zor32run: --watch: restarted\n", stderr);
+    inicializacion();
+}
+
+}  // namespace
+
 void interprete() {
     inicializacion();
+    const bool watching = options.watch && source_compiler && is_source(options.game);
+    if (watching) note_sources(options.game);
     while (procesos != 0 && !(kbdFLAGS[_ESC] && kbdFLAGS[_L_CTRL]) && alt_x == 0 &&
-           platform_stop_signal() == 0 && !dump_failed &&
-           (options.frames < 0 || frames_run < options.frames))
+           (debugger_on || platform_stop_signal() == 0) && !dump_failed &&
+           (options.frames < 0 || frames_run < options.frames)) {
         mainloop();
+        if (watching) restart_if_changed(options.game);
+    }
     finalizacion();
 }
 
@@ -373,6 +438,8 @@ int zor_main(int argc, char** argv) {
     platform_init();
     // After the media library's start-up, which installs handlers of its own for these.
     platform_catch_stop_signals();
+    name_stuck_process_on_stop();
+    if (options.debug) debugger_start();
 
     const std::string self = own_path(argc > 0 ? argv[0] : nullptr);
     PackedTrailer packed = read_trailer(self.c_str());
@@ -389,6 +456,13 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
+    // A game named on the command line finds its data files in its own folder too.
+    if (packed.exesize == 0) {
+        const size_t slash = game.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : game.substr(0, slash + 1);
+        game_folder = folder == "./" ? "" : folder;
+        if (game_folder.size() > 1 && game_folder.back() == '/') game_folder.pop_back();
+    }
     if (packed.exesize == 0 && source_compiler && is_source(game)) {
         // A source: compiled in memory, nothing is written.
         std::vector<int32_t> words;

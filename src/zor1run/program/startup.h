@@ -23,6 +23,8 @@ struct RunOptions {
     bool joystick = true;     // a joystick feeds the joystick record (--no-joystick: not)
     bool pad_keys = false;    // the pad presses keys too (--pad-keys)
     std::array<int, 8> pad_keys_scan = {57, 28, 1, 29, 75, 77, 72, 80};  // scan codes
+    bool debug = false;       // the debugger's console on the terminal
+    bool watch = false;       // a .zs game: recompile and restart when its sources change
     std::string config;  // --config: the settings file, "" for the usual place
     std::string game;    // the game image, "" when none was named
 };

@@ -1,6 +1,6 @@
 // File search. A name is tried as given, under a folder named after its extension, then
 // bare in the current folder, in the spellings games were written with on case-blind
-// systems, and last in the packed data archive.
+// systems, then in the packed data archive, and last in the game's own folder.
 #include "openfile.h"
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "inter.h"
 
 char full[_MAX_PATH + 1] = {};
+std::string game_folder;
 FILE* es = nullptr;
 int file_len = 0;
 
@@ -63,6 +64,21 @@ FILE* open_file(char* name) {
         }
         std::memcpy(full, name, len + 1);
         if (FILE* f = memz_open_file(full)) return f;
+        // The game's folder, when it is not the current one: the name as given (if it is
+        // relative) and bare, in its spellings. Last, so that no earlier result changes.
+        if (!game_folder.empty()) {
+            const std::string in_game[] = {
+                name[0] == '/' ? std::string() : under(game_folder, name),
+                under(game_folder, bare),
+                under(game_folder, upper(bare)),
+                under(game_folder, lower(bare)),
+            };
+            for (const std::string& path : in_game) {
+                if (path.empty() || path.size() > size_t(_MAX_PATH)) continue;
+                std::memcpy(full, path.c_str(), path.size() + 1);
+                if (FILE* f = open_attempt(full)) return f;
+            }
+        }
     }
     progress("failed %s\n", name);
     full[0] = 0;

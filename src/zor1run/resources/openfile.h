@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "osdep.h"
 
 extern char full[_MAX_PATH + 1];  // the path last tried; empty after a failed search
 extern FILE* es;                  // the stream being loaded
 extern int file_len;              // size of the file being loaded
+// The folder of the game's file, searched after everything else ("" = none: the game is in
+// the current folder, or it is packed into the run-time).
+extern std::string game_folder;
 
 // Opens `name` for reading (see openfile.cpp for the order); rewrites every "\" in it to
 // "/" in place. Null when no attempt succeeds; "failed <name>" is printed then.
