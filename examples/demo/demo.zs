@@ -36,12 +36,12 @@ process main() {
 
     put_screen(fpg, 10);               // the sky is the background
     define_region(1, 0, 14, 320, 172); // the play field clips the sprites
-    write(0, 160, 2, TOP_CENTRE, "GEM CHASE");
+    write(0, 160, 2, TOP_CENTER, "GEM CHASE");
     write(0, 4, 4, TOP_LEFT, "SCORE");
     write_int(0, 40, 4, TOP_LEFT, &score);
     write(0, 244, 4, TOP_LEFT, "BEST");
     write_int(0, 276, 4, TOP_LEFT, &best);
-    write(0, 160, 197, BOTTOM_CENTRE, "Cursor keys move - Escape ends");
+    write(0, 160, 197, BOTTOM_CENTER, "Cursor keys move - Escape ends");
     mouse.file = fpg;                  // the mouse pointer
     mouse.graph = 3;
 

@@ -32,7 +32,7 @@ process main() {
     private i;
 
     fpg = load_fpg("hills.fpg");
-    write(0, 160, 2, TOP_CENTRE, "HILL RUN");
+    write(0, 160, 2, TOP_CENTER, "HILL RUN");
     write_int(0, 4, 2, TOP_LEFT, &score);
 
     // Stage 1: the level (graphic 10) over the mountains (11), full screen.
@@ -79,7 +79,7 @@ process runner() {
     graph = 1;
     x = 40;
     y = GROUND;
-    ctype = 1;                         // lives in the scroll plane
+    ctype = C_SCROLL;                  // lives in the scroll plane
     z = -10;
     loop {
         x += 4;
@@ -104,7 +104,7 @@ process slime(home) {
     y = GROUND;
     file = fpg;
     graph = SLIME;
-    ctype = 1;
+    ctype = C_SCROLL;
     loop {
         x += dir;
         if (x - home > 40 || x - home < -40) dir = -dir;  // turn at either end
@@ -138,6 +138,6 @@ process driver() {
 // thing(x, y, graph): a pine or a slime standing on the meadow.
 process thing(x, y, graph) {
     file = fpg;
-    ctype = 2;                         // lives in the mode 7 plane
+    ctype = C_M7;                      // lives in the mode 7 plane
     loop frame;
 }

@@ -29,7 +29,7 @@ process main() {
     fx_ramp(16, 8);
     bar = fx_bars(16, 8);
     for (column = 0; column < 320; column++) put_pixel(column, bar, 1);
-    write_int(0, 160, 100, CENTRE, &bar);
+    write_int(0, 160, 100, CENTER, &bar);
 
     loop {
         start_fli("film.flc", 0, 0);
