@@ -30,6 +30,8 @@ std::optional<int> find_builtin(std::string_view name) {
     return std::nullopt;
 }
 
+}  // namespace
+
 // Names every program can use: the predefined locals and the predefined global areas.
 const std::map<std::string, int32_t>& predefined_symbols() {
     static const std::map<std::string, int32_t> table = [] {
@@ -103,6 +105,8 @@ const std::map<std::string, int32_t>& predefined_symbols() {
     }();
     return table;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Lexer

@@ -3,6 +3,7 @@
 
 #include "startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive.h"
 #include "console.h"
+#include "debug_map.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
@@ -40,6 +43,7 @@ _joy* joy = nullptr;
 _setup* setup = nullptr;
 
 int frames_run = 0;
+SourceCompiler source_compiler = nullptr;
 
 namespace {
 
@@ -55,6 +59,21 @@ std::string own_path(const char* argv0) {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0) return std::string(buf, size_t(n));
     return argv0 ? argv0 : "";
+}
+
+bool is_source(const std::string& path) {
+    return path.size() > 3 && path.compare(path.size() - 3, 3, ".zs") == 0;
+}
+
+// The debug map of a packed game travels in its archive as game.zmap. The lookup is quiet:
+// a game prints the same with or without a map.
+void load_packed_debug_map() {
+    debug_map.clear();
+    const bool quiet = console_quiet;
+    console_quiet = true;
+    const int len = zorz_open_file("game.zmap");
+    console_quiet = quiet;
+    if (len > 0) debug_map.parse(std::string_view(reinterpret_cast<const char*>(zipptr), size_t(len)));
 }
 
 void* alloc_screen() {
@@ -361,10 +380,21 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
-    switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
-    case LoadResult::loaded: break;
-    case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
-    case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
+    if (packed.exesize == 0 && source_compiler && is_source(game)) {
+        // A source: compiled in memory, nothing is written.
+        std::vector<int32_t> words;
+        if (!source_compiler(game, words, debug_map)) return 1;
+        std::copy_n(words.begin(), std::min<size_t>(words.size(), imem_max), mem);
+    } else {
+        switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
+        case LoadResult::loaded: break;
+        case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
+        case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
+        }
+        if (packed.datsize != 0)
+            load_packed_debug_map();
+        else
+            load_debug_map_beside(game);
     }
     if (!check_header()) return 1;
 

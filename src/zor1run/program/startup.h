@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct DebugMap;
 
 // What the command line asked for.
 struct RunOptions {
@@ -24,6 +27,13 @@ extern RunOptions options;
 int parse_options(int argc, char** argv);
 
 int zor_main(int argc, char** argv);
+
+// Compiles a game source (a GAME.zs named on the command line) in memory into the image's
+// words and its debug map; false after printing the errors. The zor32run program sets it
+// (the compiler is not part of the core); while it is null a source is loaded as an image.
+using SourceCompiler = bool (*)(const std::string& path, std::vector<int32_t>& words,
+                                DebugMap& map);
+extern SourceCompiler source_compiler;
 
 // The packed-executable trailer at the end of `path`: the game's and the archive's sizes.
 // Both are 0 when the file is not a packed executable (or the trailer does not fit it).
