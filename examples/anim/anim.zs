@@ -8,14 +8,16 @@ process main() {
     // would replace the colours the animation sends: wait until it is over.
     while (fading) frame;
 
-    start_fli(FILM, 0, 0);
-    while (!key(_ESC)) {
-        if (frame_fli() != 0) {
-            frame;                     // the next picture is in the background: show it
-        } else {
-            end_fli();                 // after the last picture: from the start again
-            start_fli(FILM, 0, 0);
+    loop {
+        start_fli(FILM, 0, 0);
+        loop {
+            if (key(_ESC)) {
+                end_fli();
+                return;
+            }
+            if (frame_fli() == 0) break;   // after the last picture: from the start again
+            frame;                         // the next picture is in the background: show it
         }
+        end_fli();
     }
-    end_fli();
 }
