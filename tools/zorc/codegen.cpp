@@ -210,13 +210,13 @@ class Gen {
     }
 
     void declare_all() {
+        // First every name, so that any declaration may use a name declared after it.
         int types = 0, plugins = 0;
-        int64_t globals = 0, publics = 0;
         for (const TopDecl& d : prog_.top) {
+            Symbol s;
             switch (d.kind) {
             case TopDecl::constant: {
                 auto* c = static_cast<ConstDecl*>(d.decl);
-                Symbol s;
                 s.kind = Sym::constant;
                 s.cdecl = c;
                 declare(c->name, c->pos, s);
@@ -225,11 +225,8 @@ class Gen {
             case TopDecl::global:
             case TopDecl::local: {
                 auto* v = static_cast<VarDecl*>(d.decl);
-                Symbol s;
                 s.kind = d.kind == TopDecl::global ? Sym::global : Sym::local;
                 s.is_array = v->is_array;
-                s.value = int32_t(d.kind == TopDecl::global ? code_origin + globals
-                                                             : num_predefined_locals + publics);
                 if (declare(v->name, v->pos, s))
                     (d.kind == TopDecl::global ? global_decls_ : local_decls_).push_back(v);
                 break;
@@ -237,7 +234,6 @@ class Gen {
             case TopDecl::process: {
                 auto* p = static_cast<ProcDecl*>(d.decl);
                 p->type = ++types;
-                Symbol s;
                 s.kind = Sym::process;
                 s.proc = p;
                 s.value = new_label();
@@ -248,7 +244,6 @@ class Gen {
             case TopDecl::import: {
                 auto* im = static_cast<ImportDecl*>(d.decl);
                 for (const ImportFunc& f : im->funcs) {
-                    Symbol s;
                     s.kind = Sym::plugin;
                     s.value = plugins++;
                     s.nargs = f.nargs;
@@ -257,16 +252,16 @@ class Gen {
                 break;
             }
             }
-            // Lengths after the name is declared: a length may not use the array itself.
-            if (d.kind == TopDecl::global || d.kind == TopDecl::local) {
-                auto* v = static_cast<VarDecl*>(d.decl);
-                int32_t len = length_of(v);
-                if (auto it = names_.find(v->name); it != names_.end() && !it->second.predefined &&
-                                                    it->second.pos.line == v->pos.line &&
-                                                    it->second.pos.col == v->pos.col &&
-                                                    it->second.pos.file == v->pos.file)
-                    it->second.len = len;
-                (d.kind == TopDecl::global ? globals : publics) += len;
+        }
+        // Then the variables' lengths and places, in order of declaration.
+        int64_t globals = 0, publics = 0;
+        for (int pass = 0; pass < 2; pass++) {
+            for (VarDecl* v : pass == 0 ? global_decls_ : local_decls_) {
+                Symbol& s = names_.at(v->name);
+                int64_t& used = pass == 0 ? globals : publics;
+                s.len = length_of(v);
+                s.value = int32_t(pass == 0 ? code_origin + used : num_predefined_locals + used);
+                used += s.len;
                 if (globals + publics > imem_max) {
                     cx_.error(v->pos, "the program's variables do not fit in memory");
                     globals = publics = 0;
@@ -276,6 +271,12 @@ class Gen {
         globals_len_ = int32_t(globals);
         publics_len_ = int32_t(publics);
         code_start_ = code_origin + globals_len_;
+        // Every constant is computed, used or not, so that its errors are reported.
+        for (ConstDecl& c : prog_.consts) {
+            Symbol s;
+            s.cdecl = &c;
+            constant_value(s);
+        }
     }
 
     // --- constant expressions -----------------------------------------------------------
@@ -367,7 +368,7 @@ class Gen {
         }
         if (c->state == 0) {
             c->state = 1;
-            c->value = eval(c->e, true).value_or(0);
+            c->value = c->e ? eval(c->e, true).value_or(0) : 0;  // no expression: a syntax error
             c->state = 2;
         }
         return c->value;
@@ -1124,7 +1125,7 @@ class Gen {
         temps_ = max_temps_ = 0;
         nparams_ = int32_t(p->params.size());
         const Symbol& self = names_.at(p->name);
-        if (self.proc != p) return;  // a duplicate name: reported at its declaration
+        if (self.proc != p || !p->body) return;  // a duplicate name, or a body not parsed
         const int32_t start = here();
         bind(self.value);
         mark(p->pos);

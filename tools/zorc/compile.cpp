@@ -48,7 +48,8 @@ std::string line_of(const std::string& text, int line) {
 
 Output finish(Context& cx, Program& prog) {
     Output out;
-    if (!cx.failed()) generate(cx, prog, out);
+    // Names and meanings are checked after syntax errors too: one run reports both kinds.
+    generate(cx, prog, out);
     if (cx.failed()) {
         out.words.clear();
         out.map.clear();
@@ -70,7 +71,6 @@ Output finish(Context& cx, Program& prog) {
 Output compile(Context& cx) {
     Program prog;
     parse_file(cx, prog, 0);
-    // Names are checked even after syntax errors, so one run reports both kinds.
     return finish(cx, prog);
 }
 

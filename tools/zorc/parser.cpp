@@ -3,6 +3,7 @@
 // where it is found; the parser then skips to the end of the statement (or of the
 // declaration) and goes on, so one compilation reports every error.
 #include <filesystem>
+#include <optional>
 
 #include "ast.h"
 
@@ -121,9 +122,10 @@ class Parser {
                 ConstDecl* c = &prog_.consts.emplace_back();
                 c->pos = name.pos;
                 c->name = name.text;
+                // Declared even when its value has a syntax error: no second error on its uses.
+                prog_.top.push_back({TopDecl::constant, c});
                 expect(T::assign, "'='");
                 c->e = expression();
-                prog_.top.push_back({TopDecl::constant, c});
             } while (accept(T::comma));
             expect(T::semi, "';'");
             break;
@@ -131,10 +133,8 @@ class Parser {
         case T::kw_global:
         case T::kw_local: {
             next();
-            do {
-                VarDecl* v = var_decl();
-                prog_.top.push_back({t.kind == T::kw_global ? TopDecl::global : TopDecl::local, v});
-            } while (accept(T::comma));
+            do var_decl(t.kind == T::kw_global ? TopDecl::global : TopDecl::local);
+            while (accept(T::comma));
             expect(T::semi, "';'");
             break;
         }
@@ -157,11 +157,14 @@ class Parser {
         }
     }
 
-    VarDecl* var_decl() {
+    // A variable's declaration; a global or local is declared as soon as its name is read,
+    // so that a syntax error in the rest gives no second error on its uses.
+    VarDecl* var_decl(std::optional<TopDecl::Kind> top = std::nullopt) {
         const Token& name = expect_name("a variable's name");
         VarDecl* v = &prog_.vars.emplace_back();
         v->pos = name.pos;
         v->name = name.text;
+        if (top) prog_.top.push_back({*top, v});
         if (accept(T::lbracket)) {
             v->is_array = true;
             if (!is(T::rbracket)) v->len = expression();
@@ -230,7 +233,7 @@ class Parser {
 
     void include(const Token& name) {
         namespace fs = std::filesystem;
-        const std::string& file = cx_.literals[size_t(name.value)];
+        const std::string file = cx_.literals[size_t(name.value)];  // a copy: includes add texts
         const fs::path here = fs::path(cx_.files[size_t(file_)].path).parent_path();
         std::vector<std::string> candidates{(here / file).lexically_normal().string()};
         if (fs::path(file).is_absolute()) candidates = {file};

@@ -65,17 +65,6 @@ bool is_source(const std::string& path) {
     return path.size() > 3 && path.compare(path.size() - 3, 3, ".zs") == 0;
 }
 
-// The debug map of a packed game travels in its archive as game.zmap. The lookup is quiet:
-// a game prints the same with or without a map.
-void load_packed_debug_map() {
-    debug_map.clear();
-    const bool quiet = console_quiet;
-    console_quiet = true;
-    const int len = zorz_open_file("game.zmap");
-    console_quiet = quiet;
-    if (len > 0) debug_map.parse(std::string_view(reinterpret_cast<const char*>(zipptr), size_t(len)));
-}
-
 void* alloc_screen() {
     void* p = std::calloc(size_t(vga_an) * size_t(vga_al), 1);
     if (!p) exer(1);
@@ -114,6 +103,22 @@ PackedTrailer read_trailer(const char* path) {
     }
     std::fclose(f);
     return t;
+}
+
+void find_debug_map(const std::string& game, bool packed) {
+    if (!packed) {
+        load_debug_map_beside(game);
+        return;
+    }
+    // A packed game's map travels in its archive as game.zmap. The lookup is quiet: a game
+    // prints the same with or without a map.
+    debug_map.clear();
+    const bool quiet = console_quiet;
+    console_quiet = true;
+    const int len = zorz_open_file("game.zmap");
+    console_quiet = quiet;
+    if (len > 0)
+        debug_map.parse(std::string_view(reinterpret_cast<const char*>(zipptr), size_t(len)));
 }
 
 void alloc_mem() {
@@ -391,10 +396,7 @@ int zor_main(int argc, char** argv) {
         case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
         case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
         }
-        if (packed.datsize != 0)
-            load_packed_debug_map();
-        else
-            load_debug_map_beside(game);
+        find_debug_map(game, packed.datsize != 0);
     }
     if (!check_header()) return 1;
 

@@ -49,6 +49,10 @@ PackedTrailer read_trailer(const char* path);
 enum class LoadResult { loaded, not_found, not_a_file };
 LoadResult load_image(const char* path, const char* self, int32_t exesize, int32_t datsize);
 
+// Reads the game's debug map into `debug_map` (debug_map.h): beside a plain image, or
+// from the archive of a packed one (after load_image). Empty when there is none.
+void find_debug_map(const std::string& game, bool packed);
+
 // Checks the header and computes the layout values; prints the refusal and returns false
 // for an image the run-time cannot run.
 bool check_header();
