@@ -41,16 +41,16 @@ struct Played {
 // frames back.
 Played play(const std::string& image, const ExampleGame& g, const std::string& dir) {
     if (g.data[0]) {
-        for (const fs::directory_entry& f : fs::directory_iterator(ZOR_BUILD_DIR "/examples/" +
-                                                                   std::string(g.data)))
+        for (const fs::directory_entry& f :
+             fs::directory_iterator(ZOR_BUILD_DIR "/examples/" + std::string(g.data)))
             if (f.is_regular_file() && f.path().extension() != ".zx" &&
                 f.path().extension() != ".zmap")
                 fs::copy_file(f.path(), dir + "/" + f.path().filename().string());
     }
-    const zortest::RunResult r = zortest::run_program(
-        {ZOR32RUN_BIN, "--headless", "--fixed-clock", "--frames", std::to_string(frames_compared),
-         "--dump-frames", dir + "/frames", image},
-        dir);
+    const zortest::RunResult r = zortest::run_program({ZOR32RUN_BIN, "--headless", "--fixed-clock",
+                                                       "--frames", std::to_string(frames_compared),
+                                                       "--dump-frames", dir + "/frames", image},
+                                                      dir);
     Played p{r.status, r.out, {}};
     for (int n = 0;; n++) {
         char name[32];
@@ -71,8 +71,7 @@ TEST_P(ZorExample, ShowsTheFramesOfItsAssemblyVersion) {
     zortest::RunResult r = zortest::run_shell(std::string(ZORASM_BIN) + " -o " +
                                               work.file("asm.zx") + " " + src + g.zasm);
     ASSERT_EQ(r.status, 0) << r.out;
-    r = zortest::run_shell(std::string(ZORC_BIN) + " -o " + work.file("zor.zx") + " " + src +
-                           g.zs);
+    r = zortest::run_shell(std::string(ZORC_BIN) + " -o " + work.file("zor.zx") + " " + src + g.zs);
     ASSERT_EQ(r.status, 0) << r.out;
 
     const Played a = play(work.file("asm.zx"), g, asm_dir.path());
