@@ -155,6 +155,18 @@ const RunCase run_cases[] = {
             r[7] = calls;
         })",
      {{"r", {1, 2, 3, 3, 9, 9, 3, 1}}}},
+    {"counting loops: the step and test at the bottom, continue and break, K CMP i",
+     R"(global r[6]; global arr[5];
+        process main() {
+            private i, s, n;
+            for (i = 0; i < 5; i++) s += i;
+            r[0] = s; r[1] = i;
+            for (i = 10; 3 <= i; ++i) { n++; if (i == 12) break; }
+            r[2] = n; r[3] = i;
+            n = 0; for (i = 0; i != 6; i++) { if (i % 2) continue; n += i; arr[i / 2] = i; }
+            r[4] = n; for (i = 7; i < 3; i++) n = 99; r[5] = n + i;
+        })",
+     {{"r", {10, 5, 3, 12, 6, 13}}}},
     {"break inside a switch leaves the enclosing loop",
      R"(global r[2];
         process main() { private i;
@@ -264,19 +276,26 @@ const RunCase run_cases[] = {
 
 class ZorcRun : public testing::TestWithParam<RunCase> {};
 
+// Each case runs on the threaded interpreter (with its fused handlers for the code zorc
+// emits) and on the plain one.
 TEST_P(ZorcRun, GlobalsAfterTheRun) {
     const RunCase& c = GetParam();
     zorc::Output out = compile(c.source);
     ASSERT_TRUE(out.ok()) << zorc::format_errors(out.errors);
-    zortest::Ended end = capture_end([&] {
-        Game game(out.words);
-        game.frames(c.frames);
-    });
-    EXPECT_EQ(end.status, c.exit_status) << end.output;
-    for (const Expect& e : c.expect) {
-        int32_t addr = global_addr(out, e.global);
-        std::vector<int32_t> got(mem + addr, mem + addr + e.words.size());
-        EXPECT_EQ(got, e.words) << e.global;
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain loop" : "threaded loop");
+        plain_loop = plain;
+        zortest::Ended end = capture_end([&] {
+            Game game(out.words);
+            game.frames(c.frames);
+        });
+        plain_loop = false;
+        EXPECT_EQ(end.status, c.exit_status) << end.output;
+        for (const Expect& e : c.expect) {
+            int32_t addr = global_addr(out, e.global);
+            std::vector<int32_t> got(mem + addr, mem + addr + e.words.size());
+            EXPECT_EQ(got, e.words) << e.global;
+        }
     }
 }
 

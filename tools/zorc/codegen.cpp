@@ -961,6 +961,7 @@ class Gen {
         case S::while_:
         case S::for_: {
             if (s->e2) gen_effect(s->e2);
+            if (counting_loop(s)) break;
             Loop lp{new_label(), new_label()};
             int body = new_label(), test = new_label();
             auto k = s->e ? eval(s->e, false) : std::optional<int32_t>(1);
@@ -1046,6 +1047,53 @@ class Gen {
             break;
         }
         }
+    }
+
+    // `for (...; i CMP K; i++)` over a local i and a constant K: the step and the test are
+    // one sequence at the bottom (`lcar i, laid, lipt, lcar K, cmp, ljpf body`, which the
+    // threaded interpreter runs as one handler); the test at the top runs once.
+    bool counting_loop(Stmt* s) {
+        Expr* step = s->e3;
+        Expr* cond = s->e;
+        if (s->kind != S::for_ || !step || !cond || step->op != T::plusplus ||
+            (step->kind != E::preinc && step->kind != E::postinc) || step->a->kind != E::name ||
+            cond->kind != E::binary || !is_compare(cond->op))
+            return false;
+        T cmp = cond->op;
+        Expr* var = cond->a;
+        auto k = eval(cond->b, false);
+        if (!k) {
+            // K CMP i is i CMP' K.
+            static const std::pair<T, T> swapped[] = {{T::lt, T::gt}, {T::gt, T::lt}, {T::le, T::ge},
+                                                      {T::ge, T::le}, {T::eq, T::eq}, {T::ne, T::ne}};
+            k = eval(cond->a, false);
+            var = cond->b;
+            for (const auto& [from, to] : swapped)
+                if (from == cond->op) cmp = to;
+        }
+        Place p;
+        if (!k || var->kind != E::name || var->name != step->a->name ||
+            !place_of(var, p, Use::read, false) || p.k != PK::local)
+            return false;
+        Loop lp{new_label(), new_label()};
+        int body = new_label();
+        mark(cond->pos);
+        branch(cond, true, body);
+        jump(op::ljmp, lp.brk);
+        bind(body);
+        loops_.push_back(lp);
+        gen_stmt(s->s1);
+        loops_.pop_back();
+        bind(lp.cont);
+        mark(step->pos);
+        push(p.v);
+        emit(op::laid);
+        emit(op::lipt);
+        push(*k);
+        emit(compare_op(cmp, true));
+        jump(op::ljpf, body);
+        bind(lp.brk);
+        return true;
     }
 
     int32_t case_value(Expr* e) { return eval(e, true).value_or(0); }

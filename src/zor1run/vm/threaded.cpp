@@ -44,10 +44,20 @@ using namespace exec_detail;
 // that matches). Columns: name, operand roles (one letter per instruction with an operand,
 // in order: `a` an address proven inside mem, `j` a jump target proven inside mem, `k` any
 // constant; they become the slot's operands a, b, c), the instructions, and the effect.
-// Chosen from counts of executed sequences on the example games and the bench workloads.
+// Chosen from counts of executed sequences on the example games and the bench workloads;
+// the local-variable ones (addll ... inckj) from the code zorc emits for loops over locals.
 // clang-format off
 #define ZOR_FUSED(X)                                                                               \
     X(addg_idx, "aka", lcar, lcar, lcar, lptr, ladd, lptr, lada, lasp) /* mem[a] += mem[b + mem[c]] */ \
+    X(addll, "kk", lcar, laid, lcar, laid, lptr, lada, lasp) /* L[a] += L[b] */                     \
+    X(idxl, "kk", lcar, lcar, laid, lptr, ladd, lptr) /* push mem[a + L[b]] */                     \
+    X(kl_ladd, "kk", lcar, lcar, laid, lptr, ladd) /* push a + L[b] */                             \
+    X(inckj_ligu, "kkj", lcar, laid, lipt, lcar, ligu, ljpf) /* ++L[a]; unless L[a] == b: jump to c */ \
+    X(inckj_ldis, "kkj", lcar, laid, lipt, lcar, ldis, ljpf)                                       \
+    X(inckj_lmay, "kkj", lcar, laid, lipt, lcar, lmay, ljpf)                                       \
+    X(inckj_lmen, "kkj", lcar, laid, lipt, lcar, lmen, ljpf)                                       \
+    X(inckj_lmei, "kkj", lcar, laid, lipt, lcar, lmei, ljpf)                                       \
+    X(inckj_lmai, "kkj", lcar, laid, lipt, lcar, lmai, ljpf)                                       \
     X(ll_ladd, "kk", lcar, laid, lptr, lcar, laid, lptr, ladd) /* push L[a] + L[b] */              \
     X(ll_lsub, "kk", lcar, laid, lptr, lcar, laid, lptr, lsub)                                     \
     X(ll_lmul, "kk", lcar, laid, lptr, lcar, laid, lptr, lmul)                                     \
@@ -529,6 +539,61 @@ t_decode : {
         ipl += 10;
         NEXT();
     }
+    f_addll : {
+        // lcar a; laid; lcar b; laid; lptr; lada; lasp
+        int64_t a1 = LOCAL_ADDR(d->a), a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a1 < imem_max && a2 < imem_max);
+        UNDECODED(a1);
+        int32_t t = m[a2];
+        p[spl + 2] = t;
+        p[spl + 1] = m[a1] = wrap_add(m[a1], t);
+        turn_store(int32_t(a1));
+        ipl += 8;
+        NEXT();
+    }
+    f_idxl : {
+        // lcar a; lcar b; laid; lptr; ladd; lptr
+        int64_t a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a2 < imem_max);
+        int32_t index = m[a2];
+        int64_t x = int64_t(uint32_t(wrap_add(d->a, index)));
+        GUARD(x < imem_max);
+        p[spl + 2] = index;
+        p[++spl] = m[x];
+        ipl += 7;
+        NEXT();
+    }
+    f_kl_ladd : {
+        // lcar a; lcar b; laid; lptr; ladd
+        int64_t a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a2 < imem_max);
+        int32_t index = m[a2];
+        p[spl + 2] = index;
+        p[++spl] = wrap_add(d->a, index);
+        ipl += 6;
+        NEXT();
+    }
+        // lcar a; laid; lipt; lcar b; cmp; ljpf c: the step and test of a counting loop.
+#define F_INCKJ(name, o)                                                                           \
+    f_##name : {                                                                                   \
+        int64_t a1 = LOCAL_ADDR(d->a);                                                             \
+        GUARD(spl + 2 < pila_max && a1 < imem_max);                                                \
+        UNDECODED(a1);                                                                             \
+        SPEND();                                                                                   \
+        int32_t v = m[a1] = wrap_add(m[a1], 1);                                                    \
+        turn_store(int32_t(a1));                                                                   \
+        int32_t y = d->b, r = binop<op::o>(v, y);                                                  \
+        p[spl + 2] = y;                                                                            \
+        p[spl + 1] = r;                                                                            \
+        ipl = r ? ipl + 8 : d->c;                                                                  \
+        NEXT();                                                                                    \
+    }
+        F_INCKJ(inckj_ligu, ligu)
+        F_INCKJ(inckj_ldis, ldis)
+        F_INCKJ(inckj_lmay, lmay)
+        F_INCKJ(inckj_lmen, lmen)
+        F_INCKJ(inckj_lmei, lmei)
+        F_INCKJ(inckj_lmai, lmai)
     f_addgg : {
         // lcar a; lcar b; lptr; lada; lasp
         GUARD(spl + 2 < pila_max);
@@ -672,6 +737,7 @@ slice_end:
 #undef F_KJ
 #undef F_J
 #undef F_K
+#undef F_INCKJ
 }
 
 #else  // without computed goto the plain loop runs everything
