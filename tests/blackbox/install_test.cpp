@@ -48,6 +48,7 @@ TEST(Install, EveryOptionOfTheUsageIsInTheManualPage) {
     } cases[] = {
         {"zor32run", ZOR32RUN_BIN, "zor32run.6"},
         {"zorasm", ZORASM_BIN, "zorasm.1"},
+        {"zorc", ZORC_BIN, "zorc.1"},
         {"zorgfx", ZORGFX_BIN, "zorgfx.1"},
         {"zorpack", ZORPACK_BIN, "zorpack.1"},
     };
@@ -74,11 +75,14 @@ std::vector<std::string> files_under(const std::string& root) {
 const std::vector<std::string> installed = {
     "bin/zor32run",
     "bin/zorasm",
+    "bin/zorc",
     "bin/zorgfx",
     "bin/zorpack",
     "include/zor32run/zorplugin.h",
     "share/doc/zor32run/README.md",
+    "share/doc/zor32run/language.md",
     "share/man/man1/zorasm.1",
+    "share/man/man1/zorc.1",
     "share/man/man1/zorgfx.1",
     "share/man/man1/zorpack.1",
     "share/man/man6/zor32run.6",
