@@ -91,9 +91,7 @@ TEST(ZorcCommand, ExitStatusesAndTheErrorReport) {
     for (const Case& c : cases) {
         zortest::RunResult r = sh(dir.path(), q(zorc_bin) + " " + c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-        if (c.output) {
-            EXPECT_EQ(r.out, c.output) << c.args;
-        }
+        if (c.output) { EXPECT_EQ(r.out, c.output) << c.args; }
     }
     EXPECT_FALSE(fs::exists(dir.file("bad.zx")));
 }
@@ -109,8 +107,8 @@ TEST(ZorcCommand, IncludesFromTheIncludersFolderThenTheDashIFolders) {
     ASSERT_TRUE(write_file(dir.file("lib/common.zs"), "const B = 2;\n"));
     zortest::RunResult r = sh(dir.path(), q(zorc_bin) + " game/main.zs");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("game/main.zs:2:9: error: cannot read the included file \"common.zs\"", 0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind("game/main.zs:2:9: error: cannot read the included file \"common.zs\"", 0), 0u)
         << r.out;
     r = sh(dir.path(), q(zorc_bin) + " -I lib game/main.zs && " + q(runtime) +
                            " --headless --quiet game/main.zx");
@@ -188,8 +186,8 @@ TEST(ZorcPack, WebSiteFromASourceHasTheMapBesideTheGame) {
     for (const char* name : {"index.html", "zor32run.js", "zor32run.wasm"})
         ASSERT_TRUE(write_file(dir.file(std::string("web/") + name), name));
     ASSERT_TRUE(write_file(dir.file("game.zs"), game_source));
-    zortest::RunResult r = sh(dir.path(), "ZOR32RUN_WEB=web " + std::string(ZORPACK_BIN) +
-                                              " --web game.zs site");
+    zortest::RunResult r =
+        sh(dir.path(), "ZOR32RUN_WEB=web " + std::string(ZORPACK_BIN) + " --web game.zs site");
     ASSERT_EQ(r.status, 0) << r.out;
     zorc::Output want = zorc::compile_file(dir.file("game.zs"));
     const std::vector<uint8_t> bytes = zorasm::image_file_bytes(want.words);

@@ -3,8 +3,8 @@
 // map's round trip.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -56,8 +56,9 @@ const RunCase run_cases[] = {
             r[6] = 7 % -2;             r[7] = 7 % zero;         r[8] = m7n % three;
             r[9] = (-2147483647 - 1) / -1;  r[10] = 0x80000000 % -1;  r[11] = 100 / three;
         })",
-     {{"r", {int32_t(0x80000000), 2147483647, -2, 7, -3, -1, 7, 7, -1, int32_t(0x80000000),
-             int32_t(0x80000000), 33}}}},
+     {{"r",
+       {int32_t(0x80000000), 2147483647, -2, 7, -3, -1, 7, 7, -1, int32_t(0x80000000),
+        int32_t(0x80000000), 33}}}},
     {"shifts take the count's low five bits; >> is arithmetic",
      R"(global r[6]; global n33 = 33, n32 = 32, m = -16;
         process main() {
@@ -267,11 +268,7 @@ const RunCase run_cases[] = {
             r[0] = &a[2] - &a; r[1] = &p - id; r[2] = &x - id;
         })",
      {{"r", {2, 35, 22}}}},
-    {"exit ends the game with its status",
-     R"(process main() { exit(3); })",
-     {},
-     20,
-     3},
+    {"exit ends the game with its status", R"(process main() { exit(3); })", {}, 20, 3},
 };
 
 class ZorcRun : public testing::TestWithParam<RunCase> {};
@@ -317,12 +314,16 @@ struct ErrorCase {
 
 const ErrorCase error_cases[] = {
     {"undeclared name", "process main() {\n    x = yy;\n}\n", "undeclared name 'yy'", 2, 9},
-    {"duplicate global", "global a;\nglobal a;\nprocess main() {}\n", "'a' is already declared", 2, 8},
+    {"duplicate global", "global a;\nglobal a;\nprocess main() {}\n", "'a' is already declared", 2,
+     8},
     {"predefined name", "global x;\nprocess main() {}\n", "'x' is a predefined name", 1, 8},
     {"built-in declared again", "function key(a) {}\nprocess main() {}\n", "predefined", 1, 10},
-    {"wrong argument count, built-in", "process main() { key(1, 2); }", "'key' takes 1 argument, not 2", 1, 18},
-    {"wrong argument count, process", "process p(a) {}\nprocess main() { p(); }", "'p' takes 1 argument, not 0", 2, 18},
-    {"frame in a function", "function f() {\n  frame;\n}\nprocess main() {}", "'frame' in a function", 2, 3},
+    {"wrong argument count, built-in", "process main() { key(1, 2); }",
+     "'key' takes 1 argument, not 2", 1, 18},
+    {"wrong argument count, process", "process p(a) {}\nprocess main() { p(); }",
+     "'p' takes 1 argument, not 0", 2, 18},
+    {"frame in a function", "function f() {\n  frame;\n}\nprocess main() {}",
+     "'frame' in a function", 2, 3},
     {"break outside a loop", "process main() {\n  break;\n}", "'break' outside a loop", 2, 3},
     {"continue outside a loop, even in a switch",
      "process main() { switch (1) { case 1: continue; } }", "'continue' outside a loop", 1, 39},
@@ -331,27 +332,36 @@ const ErrorCase error_cases[] = {
     {"non-constant case label", "global g;\nprocess main() { switch (1) { case g: } }",
      "'g' is not a constant", 2, 36},
     {"integer literal out of range", "process main() { x = 4294967296; }", "out of range", 1, 22},
-    {"assigning to a constant", "const K = 1;\nprocess main() { K = 2; }", "cannot assign to the constant 'K'", 2, 18},
-    {"assigning to something that is not a variable", "process main() { 3 = x; }", "not a variable", 1, 18},
+    {"assigning to a constant", "const K = 1;\nprocess main() { K = 2; }",
+     "cannot assign to the constant 'K'", 2, 18},
+    {"assigning to something that is not a variable", "process main() { 3 = x; }", "not a variable",
+     1, 18},
     {"incrementing a call", "process main() { rand(1, 2)++; }", "not a variable", 1, 18},
     {"no process main", "global a;\n", "no 'process main()'", 1, 1},
     {"main with parameters", "process main(a) {}", "takes no parameters", 1, 14},
-    {"syntax error at the token", "process main() {\n  x = (1 + ;\n}", "expected an expression, found ';'", 2, 12},
-    {"missing semicolon", "process main() {\n  x = 1\n  y = 2;\n}", "expected ';', found 'y'", 3, 3},
-    {"text with no CP850 code", "process main() { write(0, 0, 0, 0, \"a\xe2\x82\xac\"); }", "code page 850", 1, 38},
-    {"columns count characters, a tab is one", "process main() {\n\t\xc3\xa9 = 1;\n}", "unexpected character", 2, 2},
+    {"syntax error at the token", "process main() {\n  x = (1 + ;\n}",
+     "expected an expression, found ';'", 2, 12},
+    {"missing semicolon", "process main() {\n  x = 1\n  y = 2;\n}", "expected ';', found 'y'", 3,
+     3},
+    {"text with no CP850 code", "process main() { write(0, 0, 0, 0, \"a\xe2\x82\xac\"); }",
+     "code page 850", 1, 38},
+    {"columns count characters, a tab is one", "process main() {\n\t\xc3\xa9 = 1;\n}",
+     "unexpected character", 2, 2},
     {"unterminated comment", "process main() {}\n/* open", "unterminated comment", 2, 1},
     {"an array needs an index", "global a[2];\nprocess main() { a = 1; }", "give an index", 2, 18},
     {"a record needs a field", "process main() { mouse = 1; }", "name a field", 1, 18},
     {"scroll needs an index", "process main() { scroll.z = 1; }", "give an index", 1, 18},
     {"unknown field", "process main() { mouse.q = 1; }", "no field 'q'", 1, 24},
-    {"p.NAME of a private", "process main() { private v; father.v = 1; }", "not a local of every process", 1, 36},
-    {"type of something that is not a process", "global g;\nprocess main() { x = type g; }", "not a process type", 2, 27},
+    {"p.NAME of a private", "process main() { private v; father.v = 1; }",
+     "not a local of every process", 1, 36},
+    {"type of something that is not a process", "global g;\nprocess main() { x = type g; }",
+     "not a process type", 2, 27},
     {"private twice", "process main() { private a; private a; }", "already declared", 1, 37},
     {"parameter twice", "process p(a, a) {}\nprocess main() {}", "given twice", 1, 14},
     {"calling a variable", "global g;\nprocess main() { g(); }", "cannot be called", 2, 18},
     {"too many values", "global a[2] = {1, 2, 3};\nprocess main() {}", "too many values", 1, 22},
-    {"constant depending on itself", "const A = B;\nconst B = A;\nprocess main() {}", "depends on itself", 1, 7},
+    {"constant depending on itself", "const A = B;\nconst B = A;\nprocess main() {}",
+     "depends on itself", 1, 7},
     {"keyword as a name", "global loop;\nprocess main() {}", "keyword", 1, 8},
     {"bad escape", "process main() { x = \"\\q\"; }", "unknown escape", 1, 23},
     {"case outside a switch", "process main() { case 1: }", "outside a switch", 1, 18},
@@ -378,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, ZorcError, testing::ValuesIn(error_cases),
 
 TEST(ZorcErrors, EveryErrorIsReportedWithItsLineAndCaretAtMostFifty) {
     std::string src = "process main() {\n";
-    for (int i = 0; i < 60; i++) src += "\tx = nope" + std::to_string(i) + ";\n";
+    for (int i = 0; i < 60; i++)
+        src += "\tx = nope" + std::to_string(i) + ";\n";
     src += "}\n";
     zorc::Output out = compile(src);
     ASSERT_EQ(out.errors.size(), 50u);
@@ -391,7 +402,8 @@ TEST(ZorcErrors, RecoveryReportsErrorsOfLaterStatementsAndDeclarations) {
     zorc::Output out = compile(
         "process main() {\n  x = ;\n  y = undeclared;\n}\nglobal 5;\nprocess p() { frame }\n");
     std::vector<std::pair<int, int>> at;
-    for (const auto& d : out.errors) at.emplace_back(d.line, d.col);
+    for (const auto& d : out.errors)
+        at.emplace_back(d.line, d.col);
     EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{2, 7}, {3, 7}, {5, 8}, {6, 21}}));
 }
 
@@ -416,9 +428,9 @@ TEST(ZorcImage, ModeTextsAndHeader) {
         EXPECT_EQ(out.words[hdr_mode], c.mode) << c.source;
     }
 
-    zorc::Output out =
-        compile("global a = \"\xc3\xa9t\xc3\xa9\\x01\"; global b = \"abcd\"; global c = \"\xc3\xa9t\xc3\xa9\\x01\";\n"
-                "local l = 5;\nprocess main() { private p[3]; }\n");
+    zorc::Output out = compile("global a = \"\xc3\xa9t\xc3\xa9\\x01\"; global b = \"abcd\"; global "
+                               "c = \"\xc3\xa9t\xc3\xa9\\x01\";\n"
+                               "local l = 5;\nprocess main() { private p[3]; }\n");
     ASSERT_TRUE(out.ok()) << zorc::format_errors(out.errors);
     const auto& w = out.words;
     const int32_t itxt = w[hdr_itxt];
@@ -468,7 +480,8 @@ TEST(ZorcMap, RoundTripAndLookups) {
     }
     EXPECT_EQ(m.line_at(walker->start)->line, 9);
     bool step_found = false;  // `x += speed;` on line 11, column 9
-    for (const auto& l : m.lines) step_found |= l.line == 11 && l.col == 9 && l.addr > walker->start;
+    for (const auto& l : m.lines)
+        step_found |= l.line == 11 && l.col == 9 && l.addr > walker->start;
     EXPECT_TRUE(step_found);
 
     auto find = [](const std::vector<DebugMap::Variable>& vars, const std::string& name) {
@@ -489,9 +502,14 @@ TEST(ZorcMap, RoundTripAndLookups) {
     EXPECT_EQ(m.private_at("walker", 36)->name, "speed");
 
     // What is not a map is refused.
-    const char* bad[] = {"", "zormap 2\n", "zormap 1\nline 5 0 1\n", "zormap 1\nfile 1 a.zs\n",
-                         "zormap 1\nline 9 0 1 1\nline 8 0 1 1\n", "hello\n"};
-    for (const char* text : bad) EXPECT_FALSE(back.parse(text)) << text;
+    const char* bad[] = {"",
+                         "zormap 2\n",
+                         "zormap 1\nline 5 0 1\n",
+                         "zormap 1\nfile 1 a.zs\n",
+                         "zormap 1\nline 9 0 1 1\nline 8 0 1 1\n",
+                         "hello\n"};
+    for (const char* text : bad)
+        EXPECT_FALSE(back.parse(text)) << text;
     EXPECT_TRUE(back.parse("zormap 1\nfuture record\nfile 0 my game.zs\n"));
     EXPECT_EQ(back.files[0], "my game.zs");
 }
@@ -528,7 +546,8 @@ struct Gen {
 
     explicit Gen(uint32_t seed) : rng(seed) {
         const int32_t pool[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 100, INT32_MIN, INT32_MAX};
-        for (int i = 0; i < 4; i++) vars.push_back(pool[rng() % std::size(pool)]);
+        for (int i = 0; i < 4; i++)
+            vars.push_back(pool[rng() % std::size(pool)]);
     }
     int pick(int n) { return int(rng() % uint32_t(n)); }
 
@@ -555,8 +574,8 @@ struct Gen {
             }
             }
         }
-        static const char* const ops[] = {"+", "-", "*", "/", "%", "<<", ">>", "&", "|", "^",
-                                          "==", "!=", "<", ">", "<=", ">=", "&&", "||"};
+        static const char* const ops[] = {"+", "-",  "*",  "/", "%", "<<", ">>", "&",  "|",
+                                          "^", "==", "!=", "<", ">", "<=", ">=", "&&", "||"};
         int kind = pick(24);
         if (kind >= 18 && kind < 21) {
             int32_t a;
@@ -611,9 +630,9 @@ TEST(ZorcProperty, RandomExpressionsComputeAsTheLanguageSays) {
     constexpr int programs = 12, per_program = 60;
     for (uint32_t seed = 1; seed <= programs; seed++) {
         Gen g(seed);
-        std::string src = "global v0 = " + std::to_string(g.vars[0]) + ", v1 = " +
-                          std::to_string(g.vars[1]) + ", v2 = " + std::to_string(g.vars[2]) +
-                          ", v3 = " + std::to_string(g.vars[3]) + ";\n";
+        std::string src =
+            "global v0 = " + std::to_string(g.vars[0]) + ", v1 = " + std::to_string(g.vars[1]) +
+            ", v2 = " + std::to_string(g.vars[2]) + ", v3 = " + std::to_string(g.vars[3]) + ";\n";
         src += "global r[" + std::to_string(per_program) + "], t[" + std::to_string(per_program) +
                "], c[" + std::to_string(per_program) + "], calls;\n";
         src += "function hit(v) { calls++; return v; }\nprocess main() {\n";

@@ -40,11 +40,51 @@ enum class T : uint8_t {
     number,
     text,
     // punctuation
-    lparen, rparen, lbrace, rbrace, lbracket, rbracket, semi, comma, dot, dotdot, question, colon,
-    assign, add_assign, sub_assign, mul_assign, div_assign, mod_assign, and_assign, or_assign,
-    xor_assign, shl_assign, shr_assign,
-    oror, andand, pipe, caret, amp, eq, ne, lt, gt, le, ge, shl, shr, plus, minus, star, slash,
-    percent, bang, tilde, plusplus, minusminus,
+    lparen,
+    rparen,
+    lbrace,
+    rbrace,
+    lbracket,
+    rbracket,
+    semi,
+    comma,
+    dot,
+    dotdot,
+    question,
+    colon,
+    assign,
+    add_assign,
+    sub_assign,
+    mul_assign,
+    div_assign,
+    mod_assign,
+    and_assign,
+    or_assign,
+    xor_assign,
+    shl_assign,
+    shr_assign,
+    oror,
+    andand,
+    pipe,
+    caret,
+    amp,
+    eq,
+    ne,
+    lt,
+    gt,
+    le,
+    ge,
+    shl,
+    shr,
+    plus,
+    minus,
+    star,
+    slash,
+    percent,
+    bang,
+    tilde,
+    plusplus,
+    minusminus,
 #define ZORC_KW_ENUM(k) kw_##k,
     ZORC_KEYWORDS(ZORC_KW_ENUM)
 #undef ZORC_KW_ENUM
@@ -90,10 +130,10 @@ struct Expr {
     int32_t value = 0;
     uint8_t folded = 0;  // code generation: 0 not yet tried, 1 constant (in `value`), 2 not
     std::string_view name;
-    Expr* a = nullptr;
+    Expr* a = nullptr;  // call: the first argument
     Expr* b = nullptr;
     Expr* c = nullptr;
-    std::vector<Expr*> args;
+    Expr* next = nullptr;  // call: the next argument
 };
 
 struct VarDecl {
@@ -106,8 +146,21 @@ struct VarDecl {
 };
 
 enum class S : uint8_t {
-    expr, block, if_, while_, do_, for_, loop, break_, continue_, switch_, return_, frame,
-    clone, empty, private_
+    expr,
+    block,
+    if_,
+    while_,
+    do_,
+    for_,
+    loop,
+    break_,
+    continue_,
+    switch_,
+    return_,
+    frame,
+    clone,
+    empty,
+    private_
 };
 
 struct CaseLabel {
@@ -125,14 +178,19 @@ struct Case {
 struct Stmt {
     S kind = S::empty;
     Pos pos;
-    Expr* e = nullptr;   // expression, condition, switch value, return value, frame percentage
-    Expr* e2 = nullptr;  // for: init
-    Expr* e3 = nullptr;  // for: step
-    Stmt* s1 = nullptr;  // body, then-branch
-    Stmt* s2 = nullptr;  // else-branch
+    Expr* e = nullptr;        // expression, condition, switch value, return value, frame percentage
+    Expr* e2 = nullptr;       // for: init
+    Expr* e3 = nullptr;       // for: step
+    Stmt* s1 = nullptr;       // body, then-branch
+    Stmt* s2 = nullptr;       // else-branch
     std::vector<Stmt*> list;  // block
+    struct Extra* x = nullptr;  // switch, private
+};
+
+// What only a switch or a private declaration has (kept out of every other statement).
+struct Extra {
     std::vector<Case> cases;
-    std::vector<VarDecl*> vars;  // private
+    std::vector<VarDecl*> vars;
 };
 
 struct Param {
@@ -179,6 +237,7 @@ struct TopDecl {
 struct Program {
     std::deque<Expr> exprs;
     std::deque<Stmt> stmts;
+    std::deque<Extra> extras;
     std::deque<VarDecl> vars;
     std::deque<ProcDecl> procs;
     std::deque<ConstDecl> consts;
@@ -214,8 +273,32 @@ struct Context {
     int32_t text(const std::string& bytes);
 };
 
+// The scanner: the tokens of one source file, one at a time, then T::eof for ever.
+class Scanner {
+  public:
+    Scanner(Context& cx, int file);
+    Token next();
+
+  private:
+    Pos here() const;
+    unsigned char byte() const;
+    void advance_ascii();
+    uint32_t decode();  // one UTF-8 character; 0xFFFFFFFF when it is not valid
+    void skip_space();
+    void number(Token& t);
+    int literal_char();
+    void character(Token& t);
+    void text(Token& t);
+    bool punct(Token& t);
+
+    Context& cx_;
+    int file_;
+    std::string_view src_;
+    size_t pos_ = 0;
+    int line_ = 1, col_ = 1;
+};
+
 // The parts of a compilation, in order.
-void scan(Context& cx, int file, std::vector<Token>& out);
 void parse_file(Context& cx, Program& prog, int file);  // reads includes too
 void generate(Context& cx, Program& prog, Output& out);
 

@@ -40,11 +40,6 @@ struct Place {
 };
 enum class Use { read, write, address };
 
-struct Label {
-    int32_t addr = -1;
-    std::vector<size_t> refs;  // code indices of operand words that jump here
-};
-
 struct Loop {
     int brk, cont;
 };
@@ -137,6 +132,13 @@ class Gen {
             names_.emplace(n.name, s);
         }
         declare_all();
+        // Room for the code and the line records as a guess from the source's size (memory
+        // reserved and not used is never touched).
+        size_t source = 0;
+        for (const SourceFile& f : cx_.files)
+            source += f.text.size();
+        code_.reserve(std::min<size_t>(source, imem_max));
+        lines_.reserve(source / 16);
         ProcDecl* main = nullptr;
         if (auto it = names_.find("main"); it != names_.end() && it->second.kind == Sym::process)
             main = it->second.proc;
@@ -147,7 +149,8 @@ class Gen {
         } else if (!main->params.empty()) {
             cx_.error(main->params[0].pos, "process main() takes no parameters");
         }
-        for (ProcDecl& p : prog_.procs) gen_process(&p, &p == main);
+        for (ProcDecl& p : prog_.procs)
+            gen_process(&p, &p == main);
         if (cx_.failed()) return;
         resolve_labels();
         assemble(out, main);
@@ -184,8 +187,10 @@ class Gen {
 
     int32_t length_of(VarDecl* v) {
         if (!v->is_array) {
-            if (v->braces) cx_.error(v->pos, "'" + std::string(v->name) + "' is not an array: "
-                                                  "give one value without braces");
+            if (v->braces)
+                cx_.error(v->pos, "'" + std::string(v->name) +
+                                      "' is not an array: "
+                                      "give one value without braces");
             return 1;
         }
         if (!v->len) {
@@ -306,8 +311,9 @@ class Gen {
             const Symbol* s = lookup(e->name);
             if (!s) return not_constant(e->pos, "undeclared name '" + std::string(e->name) + "'");
             if (s->kind != Sym::constant || e->name == "sizeof")
-                return not_constant(e->pos, "'" + std::string(e->name) +
-                                                "' is not a constant; a constant expression is needed");
+                return not_constant(e->pos,
+                                    "'" + std::string(e->name) +
+                                        "' is not a constant; a constant expression is needed");
             return constant_value(*s);
         }
         case E::unary: {
@@ -418,20 +424,22 @@ class Gen {
         code_.push_back(operand);
         dead_ = opcode == op::ljmp || opcode == op::lret || opcode == op::lrtf;
     }
+    // Labels: a jump's operand holds its label's number until resolve_labels puts the
+    // label's address there.
     int new_label() {
-        labels_.emplace_back();
-        return int(labels_.size()) - 1;
+        label_addr_.push_back(-1);
+        label_used_.push_back(false);
+        return int(label_addr_.size()) - 1;
     }
     void bind(int l) {
-        labels_[size_t(l)].addr = here();
-        if (!labels_[size_t(l)].refs.empty()) dead_ = false;
-        bound_here_ = true;
+        label_addr_[size_t(l)] = here();
+        if (label_used_[size_t(l)]) dead_ = false;
     }
     void jump(int opcode, int l) {
         code_.push_back(opcode);
-        labels_[size_t(l)].refs.push_back(code_.size());
+        label_used_[size_t(l)] = true;
         jumps_.push_back(code_.size());
-        code_.push_back(0);
+        code_.push_back(l);
         dead_ = opcode == op::ljmp;
     }
     void push(int32_t k) { emit(op::lcar, k); }
@@ -469,7 +477,8 @@ class Gen {
             if (e->kind == E::name) {
                 const Symbol* s = lookup(e->name);
                 if (s && s->kind == Sym::constant) {
-                    cx_.error(e->pos, "cannot assign to the constant '" + std::string(e->name) + "'");
+                    cx_.error(e->pos,
+                              "cannot assign to the constant '" + std::string(e->name) + "'");
                     return;
                 }
             }
@@ -504,7 +513,8 @@ class Gen {
             }
             if (s->kind == Sym::record) {
                 if (emit)
-                    cx_.error(e->pos, "'" + std::string(e->name) + "' is a record: name a field, as in " +
+                    cx_.error(e->pos, "'" + std::string(e->name) +
+                                          "' is a record: name a field, as in " +
                                           std::string(e->name) + (s->rec->count ? "[0]." : ".") +
                                           s->rec->fields[0].first);
                 return false;
@@ -527,7 +537,8 @@ class Gen {
             const Symbol* s = lookup(base->name);
             if (s && s->kind == Sym::record) {
                 if (emit)
-                    cx_.error(e->pos, "'" + std::string(base->name) + "[...]' is a record: name a field");
+                    cx_.error(e->pos,
+                              "'" + std::string(base->name) + "[...]' is a record: name a field");
                 return false;
             }
             if (s && (s->kind == Sym::global || s->kind == Sym::local || s->kind == Sym::priv) &&
@@ -581,9 +592,7 @@ class Gen {
             out = Place{PK::dynamic};
             return true;
         }
-        if (emit) {
-            cx_.error(e->pos, "only an array can be indexed");
-        }
+        if (emit) { cx_.error(e->pos, "only an array can be indexed"); }
         return false;
     }
 
@@ -624,12 +633,14 @@ class Gen {
                 if (name == e->name) off = o;
             if (off < 0) {
                 if (emit)
-                    cx_.error(e->pos, "'" + rname + "' has no field '" + std::string(e->name) + "'");
+                    cx_.error(e->pos,
+                              "'" + rname + "' has no field '" + std::string(e->name) + "'");
                 return false;
             }
             if (r.count && !index) {
                 if (emit)
-                    cx_.error(base->pos, "'" + rname + "' is an array of " + std::to_string(r.count) +
+                    cx_.error(base->pos, "'" + rname + "' is an array of " +
+                                             std::to_string(r.count) +
                                              " records: give an index, as in " + rname + "[0]." +
                                              std::string(e->name));
                 return false;
@@ -710,12 +721,17 @@ class Gen {
         case E::num: push(e->value); break;
         case E::name: {
             const Symbol* s = lookup(e->name);
-            if (s && (s->kind == Sym::builtin || s->kind == Sym::process || s->kind == Sym::plugin)) {
-                cx_.error(e->pos, "'" + std::string(e->name) + "' is " +
-                                      (s->kind == Sym::process ? (s->proc->is_function ? "a function" : "a process type")
-                                                               : "a function") +
-                                      ": call it with its arguments" +
-                                      (s->kind == Sym::process ? " (type " + std::string(e->name) + " is its type code)" : ""));
+            if (s &&
+                (s->kind == Sym::builtin || s->kind == Sym::process || s->kind == Sym::plugin)) {
+                cx_.error(e->pos,
+                          "'" + std::string(e->name) + "' is " +
+                              (s->kind == Sym::process
+                                   ? (s->proc->is_function ? "a function" : "a process type")
+                                   : "a function") +
+                              ": call it with its arguments" +
+                              (s->kind == Sym::process
+                                   ? " (type " + std::string(e->name) + " is its type code)"
+                                   : ""));
                 push(0);
                 break;
             }
@@ -789,16 +805,15 @@ class Gen {
         case E::assign: gen_assign(e, false); return;
         case E::preinc:
         case E::postinc: gen_incdec(e, false); return;
-        default:
-            gen(e);
-            emit(op::lasp);
+        default: gen(e); emit(op::lasp);
         }
     }
 
     void gen_call(Expr* e) {
         const Symbol* s = lookup(e->name);
         auto args = [&] {
-            for (Expr* a : e->args) gen(a);
+            for (Expr* a = e->a; a; a = a->next)
+                gen(a);
         };
         if (!s) {
             cx_.error(e->pos, "undeclared name '" + std::string(e->name) + "'");
@@ -807,16 +822,20 @@ class Gen {
             return;
         }
         if (s->kind != Sym::builtin && s->kind != Sym::process && s->kind != Sym::plugin) {
-            cx_.error(e->pos, "'" + std::string(e->name) +
-                                  "' is not a built-in, a process or a function; it cannot be called");
+            cx_.error(e->pos,
+                      "'" + std::string(e->name) +
+                          "' is not a built-in, a process or a function; it cannot be called");
             args();
             push(0);
             return;
         }
-        if (int(e->args.size()) != s->nargs) {
+        int nargs = 0;
+        for (Expr* a = e->a; a; a = a->next)
+            nargs++;
+        if (nargs != s->nargs) {
             cx_.error(e->pos, "'" + std::string(e->name) + "' takes " + std::to_string(s->nargs) +
                                   (s->nargs == 1 ? " argument" : " arguments") + ", not " +
-                                  std::to_string(e->args.size()));
+                                  std::to_string(nargs));
         }
         args();
         if (s->kind == Sym::builtin) emit(op::lfun, s->value);
@@ -939,7 +958,8 @@ class Gen {
         switch (s->kind) {
         case S::expr: gen_effect(s->e); break;
         case S::block:
-            for (Stmt* x : s->list) gen_stmt(x);
+            for (Stmt* x : s->list)
+                gen_stmt(x);
             break;
         case S::empty:
         case S::private_: break;
@@ -1031,7 +1051,8 @@ class Gen {
             }
             break;
         case S::frame:
-            if (proc_->is_function) cx_.error(s->pos, "'frame' in a function (only a process may show a frame)");
+            if (proc_->is_function)
+                cx_.error(s->pos, "'frame' in a function (only a process may show a frame)");
             if (s->e) {
                 gen(s->e);
                 emit(op::lfrf, nparams_);
@@ -1064,8 +1085,9 @@ class Gen {
         auto k = eval(cond->b, false);
         if (!k) {
             // K CMP i is i CMP' K.
-            static const std::pair<T, T> swapped[] = {{T::lt, T::gt}, {T::gt, T::lt}, {T::le, T::ge},
-                                                      {T::ge, T::le}, {T::eq, T::eq}, {T::ne, T::ne}};
+            static const std::pair<T, T> swapped[] = {{T::lt, T::gt}, {T::gt, T::lt},
+                                                      {T::le, T::ge}, {T::ge, T::le},
+                                                      {T::eq, T::eq}, {T::ne, T::ne}};
             k = eval(cond->a, false);
             var = cond->b;
             for (const auto& [from, to] : swapped)
@@ -1104,7 +1126,7 @@ class Gen {
         gen(s->e);
         int end = new_label();
         const Case* deflt = nullptr;
-        for (const Case& c : s->cases) {
+        for (const Case& c : s->x->cases) {
             if (c.is_default) {
                 deflt = &c;
                 continue;
@@ -1128,13 +1150,15 @@ class Gen {
             }
             bind(body);
             emit(op::lasp);
-            for (Stmt* x : c.body) gen_stmt(x);
+            for (Stmt* x : c.body)
+                gen_stmt(x);
             if (!dead_) jump(op::ljmp, end);
             bind(next);
         }
         emit(op::lasp);
         if (deflt)
-            for (Stmt* x : deflt->body) gen_stmt(x);
+            for (Stmt* x : deflt->body)
+                gen_stmt(x);
         bind(end);
     }
 
@@ -1194,19 +1218,21 @@ class Gen {
             }
             if (it != names_.end() && it->second.kind == Sym::local) {
                 if (it->second.is_array)
-                    cx_.error(prm.pos, "the parameter '" + std::string(prm.name) + "' names an array");
+                    cx_.error(prm.pos,
+                              "the parameter '" + std::string(prm.name) + "' names an array");
                 param_places.push_back(Place{PK::local, it->second.value});
                 continue;
             }
             add_private(prm.name, prm.pos, 1, false);
             auto pit = privs_.find(prm.name);
-            param_places.push_back(pit != privs_.end() ? Place{PK::local, pit->second.value} : Place{});
+            param_places.push_back(pit != privs_.end() ? Place{PK::local, pit->second.value}
+                                                       : Place{});
         }
         // Privates: anywhere at the body's top level; their scope is the whole body.
         std::vector<int32_t> init(size_t(priv_len_), 0);
         for (Stmt* s : p->body->list) {
             if (s->kind != S::private_) continue;
-            for (VarDecl* v : s->vars) {
+            for (VarDecl* v : s->x->vars) {
                 int32_t len = length_of(v);
                 int32_t at = priv_len_;
                 add_private(v->name, v->pos, len, v->is_array);
@@ -1231,8 +1257,10 @@ class Gen {
             }
         }
         if (is_main)
-            for (const ImportDecl& im : prog_.imports) emit(op::limp, im.text);
-        for (Stmt* s : p->body->list) gen_stmt(s);
+            for (const ImportDecl& im : prog_.imports)
+                emit(op::limp, im.text);
+        for (Stmt* s : p->body->list)
+            gen_stmt(s);
         if (!dead_) {
             mark(p->end);
             if (p->is_function) {
@@ -1250,8 +1278,8 @@ class Gen {
 
     // --- assembly -----------------------------------------------------------------------
     void resolve_labels() {
-        for (Label& l : labels_)
-            for (size_t r : l.refs) code_[r] = l.addr;
+        for (size_t r : jumps_)
+            code_[r] = label_addr_[size_t(code_[r])];
         // Threads jumps to unconditional jumps: the target's own target, for at most a few
         // steps (a loop of jumps stays as it is).
         for (size_t r : jumps_) {
@@ -1284,7 +1312,7 @@ class Gen {
         std::vector<int32_t>& w = out.words;
         w.assign(size_t(total), 0);
         w[hdr_mode] = prog_.uses_sound ? 0 : 1;
-        w[hdr_start] = labels_[size_t(names_.at(main->name).value)].addr;
+        w[hdr_start] = label_addr_[size_t(names_.at(main->name).value)];
         w[hdr_iloc] = iloc;
         w[hdr_private] = max_private_;
         w[hdr_pub_len] = pub_len;
@@ -1307,7 +1335,8 @@ class Gen {
         std::copy(cx_.text_words.begin(), cx_.text_words.end(), w.begin() + itxt);
 
         DebugMap& m = out.map;
-        for (const SourceFile& f : cx_.files) m.files.push_back(f.path);
+        for (const SourceFile& f : cx_.files)
+            m.files.push_back(f.path);
         m.lines = std::move(lines_);
         m.processes = std::move(processes_);
         m.privates = std::move(private_vars_);
@@ -1321,7 +1350,9 @@ class Gen {
                 for (int i = 0; i < std::max(n.rec->count, 1); i++)
                     for (const auto& [field, off] : n.rec->fields)
                         m.globals.push_back(
-                            {"", n.name + (n.rec->count ? "[" + std::to_string(i) + "]" : "") + "." + field,
+                            {"",
+                             n.name + (n.rec->count ? "[" + std::to_string(i) + "]" : "") + "." +
+                                 field,
                              n.rec->addr + i * n.rec->words + off, 1});
         }
         for (VarDecl* v : global_decls_) {
@@ -1345,10 +1376,11 @@ class Gen {
     std::vector<VarDecl*> global_decls_, local_decls_;
     int32_t globals_len_ = 0, publics_len_ = 0, code_start_ = code_origin;
     std::vector<int32_t> code_;
-    std::vector<Label> labels_;
+    std::vector<int32_t> label_addr_;
+    std::vector<bool> label_used_;
     std::vector<size_t> jumps_;  // code indices of jump operands, in order
     std::vector<Loop> loops_;
-    bool dead_ = false, bound_here_ = false;
+    bool dead_ = false;  // the last instruction never falls through
     ProcDecl* proc_ = nullptr;
     int32_t nparams_ = 0, priv_len_ = 0, temp_base_ = 0, temps_ = 0, max_temps_ = 0;
     int32_t max_private_ = 0;

@@ -1,9 +1,8 @@
 // The compilation as a whole: source files, the text area, error collection and reports,
 // and writing the image with its debug map.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ast.h"
 #include "zorasm.h"
@@ -24,12 +23,20 @@ std::string canonical_key(const std::string& path) {
 bool read_file(const std::string& path, std::string& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = std::move(ss).str();
-    return !in.bad();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0) out.reserve(size_t(size));
+        std::fseek(f, 0, SEEK_SET);
+    }
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 // The text of line `line` (from 1) of `text`, without its line end.
@@ -55,7 +62,8 @@ Output finish(Context& cx, Program& prog) {
         out.map.clear();
         // In order of file (as first read), line and column.
         std::vector<size_t> order(cx.errors.size());
-        for (size_t i = 0; i < order.size(); i++) order[i] = i;
+        for (size_t i = 0; i < order.size(); i++)
+            order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             const Pos& x = cx.error_pos[a];
             const Pos& y = cx.error_pos[b];
@@ -156,7 +164,8 @@ std::string format_errors(const std::vector<Diagnostic>& errors) {
             out += c == '\t' ? '\t' : ' ';
             col++;
         }
-        for (; col < d.col; col++) out += ' ';
+        for (; col < d.col; col++)
+            out += ' ';
         out += "^\n";
     }
     return out;
@@ -168,10 +177,7 @@ bool write_output(const Output& out, const std::string& image_path, std::string*
         return false;
     }
     const std::string map_path = debug_map_path(image_path);
-    std::ofstream map(map_path, std::ios::binary);
-    map << out.map.to_text();
-    map.close();
-    if (!map) {
+    if (!out.map.write_file(map_path)) {
         if (why) *why = "cannot write " + map_path;
         return false;
     }

@@ -13,17 +13,15 @@ namespace {
 struct SyntaxError {};
 
 // Built-ins whose use gives the game the image mode with sound.
-constexpr std::string_view sound_builtins[] = {"load_pcm",     "unload_pcm", "sound",
-                                               "stop_sound",   "change_sound", "reset_sound",
-                                               "set_volume"};
+constexpr std::string_view sound_builtins[] = {
+    "load_pcm", "unload_pcm", "sound", "stop_sound", "change_sound", "reset_sound", "set_volume"};
 
 bool is_assign_op(T k) { return k >= T::assign && k <= T::shr_assign; }
 
 class Parser {
   public:
-    Parser(Context& cx, Program& prog, int file) : cx_(cx), prog_(prog), file_(file) {
-        scan(cx, file, toks_);
-    }
+    Parser(Context& cx, Program& prog, int file)
+        : cx_(cx), prog_(prog), file_(file), scanner_(cx, file), cur_(scanner_.next()) {}
 
     void run() {
         while (peek().kind != T::eof) {
@@ -35,14 +33,12 @@ class Parser {
 
   private:
     // --- tokens -------------------------------------------------------------------------
-    const Token& peek(size_t n = 0) const {
-        size_t i = pos_ + n;
-        return toks_[i < toks_.size() ? i : toks_.size() - 1];
-    }
-    const Token& next() {
-        const Token& t = toks_[pos_];
-        if (pos_ + 1 < toks_.size()) pos_++;
-        return t;
+    const Token& peek() const { return cur_; }
+    Token next() {
+        prev_ = cur_;
+        if (cur_.kind != T::eof) cur_ = scanner_.next();
+        taken_++;
+        return prev_;
     }
     bool is(T k) const { return peek().kind == k; }
     bool accept(T k) {
@@ -54,11 +50,11 @@ class Parser {
         cx_.error(at.pos, std::move(msg));
         throw SyntaxError{};
     }
-    const Token& expect(T k, const char* what) {
+    Token expect(T k, const char* what) {
         if (!is(k)) fail(peek(), std::string("expected ") + what + ", found " + describe(peek()));
         return next();
     }
-    const Token& expect_name(const char* what) {
+    Token expect_name(const char* what) {
         if (is(T::ident)) return next();
         if (peek().kind >= T::kw_const)
             fail(peek(), "'" + std::string(peek().text) + "' is a keyword, not a name");
@@ -88,9 +84,9 @@ class Parser {
         int depth = 0;
         while (!is(T::eof)) {
             T k = peek().kind;
-            if (depth == 0 && (k == T::kw_const || k == T::kw_global || k == T::kw_local ||
-                               k == T::kw_process || k == T::kw_function || k == T::kw_import ||
-                               k == T::kw_include))
+            if (depth == 0 &&
+                (k == T::kw_const || k == T::kw_global || k == T::kw_local || k == T::kw_process ||
+                 k == T::kw_function || k == T::kw_import || k == T::kw_include))
                 return;
             next();
             if (k == T::lbrace) depth++;
@@ -113,12 +109,12 @@ class Parser {
 
     // --- top level ----------------------------------------------------------------------
     void top_level() {
-        const Token& t = peek();
+        const Token t = peek();
         switch (t.kind) {
         case T::kw_const: {
             next();
             do {
-                const Token& name = expect_name("a constant's name");
+                const Token name = expect_name("a constant's name");
                 ConstDecl* c = &prog_.consts.emplace_back();
                 c->pos = name.pos;
                 c->name = name.text;
@@ -133,7 +129,8 @@ class Parser {
         case T::kw_global:
         case T::kw_local: {
             next();
-            do var_decl(t.kind == T::kw_global ? TopDecl::global : TopDecl::local);
+            do
+                var_decl(t.kind == T::kw_global ? TopDecl::global : TopDecl::local);
             while (accept(T::comma));
             expect(T::semi, "';'");
             break;
@@ -143,7 +140,7 @@ class Parser {
         case T::kw_import: import(); break;
         case T::kw_include: {
             next();
-            const Token& name = expect(T::text, "a file name in quotes");
+            const Token name = expect(T::text, "a file name in quotes");
             expect(T::semi, "';'");
             include(name);
             break;
@@ -160,7 +157,7 @@ class Parser {
     // A variable's declaration; a global or local is declared as soon as its name is read,
     // so that a syntax error in the rest gives no second error on its uses.
     VarDecl* var_decl(std::optional<TopDecl::Kind> top = std::nullopt) {
-        const Token& name = expect_name("a variable's name");
+        const Token name = expect_name("a variable's name");
         VarDecl* v = &prog_.vars.emplace_back();
         v->pos = name.pos;
         v->name = name.text;
@@ -189,7 +186,7 @@ class Parser {
 
     void process(bool is_function) {
         next();
-        const Token& name = expect_name(is_function ? "a function's name" : "a process's name");
+        const Token name = expect_name(is_function ? "a function's name" : "a process's name");
         ProcDecl* p = &prog_.procs.emplace_back();
         p->pos = name.pos;
         p->name = name.text;
@@ -198,19 +195,20 @@ class Parser {
         expect(T::lparen, "'('");
         if (!is(T::rparen)) {
             do {
-                const Token& param = expect_name("a parameter's name");
+                const Token param = expect_name("a parameter's name");
                 p->params.push_back(Param{param.pos, param.text});
             } while (accept(T::comma));
         }
         expect(T::rparen, "')'");
-        if (!is(T::lbrace)) fail(peek(), "expected '{' to start the body, found " + describe(peek()));
+        if (!is(T::lbrace))
+            fail(peek(), "expected '{' to start the body, found " + describe(peek()));
         p->body = block(true);
-        p->end = toks_[pos_ > 0 ? pos_ - 1 : 0].pos;
+        p->end = prev_.pos;
     }
 
     void import() {
-        const Token& kw = next();
-        const Token& lib = expect(T::text, "the library's name in quotes");
+        const Token kw = next();
+        const Token lib = expect(T::text, "the library's name in quotes");
         ImportDecl* d = &prog_.imports.emplace_back();
         d->pos = kw.pos;
         d->text = cx_.text(cx_.literals[size_t(lib.value)]);
@@ -219,9 +217,9 @@ class Parser {
         if (!is(T::rbrace)) {
             do {
                 if (is(T::rbrace)) break;
-                const Token& name = expect_name("a function's name");
+                const Token name = expect_name("a function's name");
                 expect(T::lparen, "'(' and the function's argument count");
-                const Token& n = expect(T::number, "the function's argument count");
+                const Token n = expect(T::number, "the function's argument count");
                 expect(T::rparen, "')'");
                 if (n.value < 0 || n.value > 255) cx_.error(n.pos, "bad argument count");
                 d->funcs.push_back(ImportFunc{name.pos, name.text, n.value});
@@ -236,7 +234,8 @@ class Parser {
         const std::string file = cx_.literals[size_t(name.value)];  // a copy: includes add texts
         const fs::path here = fs::path(cx_.files[size_t(file_)].path).parent_path();
         std::vector<std::string> candidates{(here / file).lexically_normal().string()};
-        if (fs::path(file).is_absolute()) candidates = {file};
+        if (fs::path(file).is_absolute())
+            candidates = {file};
         else
             for (const std::string& dir : cx_.options.include_dirs)
                 candidates.push_back((fs::path(dir) / file).lexically_normal().string());
@@ -252,27 +251,29 @@ class Parser {
 
     // --- statements ---------------------------------------------------------------------
     Stmt* block(bool body) {
-        const Token& open = expect(T::lbrace, "'{'");
+        const Token open = expect(T::lbrace, "'{'");
         Stmt* s = make_stmt(S::block, open.pos);
-        while (!is(T::rbrace) && !is(T::eof)) s->list.push_back(statement(body));
+        while (!is(T::rbrace) && !is(T::eof))
+            s->list.push_back(statement(body));
         expect(T::rbrace, "'}'");
         return s;
     }
 
     // One statement; after a syntax error, an empty statement in its place.
     Stmt* statement(bool top_of_body = false) {
-        size_t start = pos_;
+        const size_t start = taken_;
+        const Pos at = cur_.pos;
         try {
             return statement_inner(top_of_body);
         } catch (const SyntaxError&) {
             sync_stmt();
-            if (pos_ == start) next();  // always move on
-            return make_stmt(S::empty, toks_[start].pos);
+            if (taken_ == start) next();  // always move on
+            return make_stmt(S::empty, at);
         }
     }
 
     Stmt* statement_inner(bool top_of_body) {
-        const Token& t = peek();
+        const Token t = peek();
         switch (t.kind) {
         case T::lbrace: return block(false);
         case T::semi: next(); return make_stmt(S::empty, t.pos);
@@ -345,7 +346,8 @@ class Parser {
         case T::kw_clone: {
             next();
             Stmt* s = make_stmt(S::clone, t.pos);
-            if (!is(T::lbrace)) fail(peek(), "expected '{' after 'clone', found " + describe(peek()));
+            if (!is(T::lbrace))
+                fail(peek(), "expected '{' after 'clone', found " + describe(peek()));
             s->s1 = block(false);
             return s;
         }
@@ -355,7 +357,9 @@ class Parser {
             if (!top_of_body)
                 cx_.error(t.pos, "'private' belongs at the top level of a process's body");
             Stmt* s = make_stmt(S::private_, t.pos);
-            do s->vars.push_back(var_decl());
+            s->x = &prog_.extras.emplace_back();
+            do
+                s->x->vars.push_back(var_decl());
             while (accept(T::comma));
             expect(T::semi, "';'");
             if (!top_of_body) return make_stmt(S::empty, t.pos);
@@ -381,13 +385,14 @@ class Parser {
     }
 
     Stmt* switch_statement() {
-        const Token& kw = next();
+        const Token kw = next();
         Stmt* s = make_stmt(S::switch_, kw.pos);
+        s->x = &prog_.extras.emplace_back();
         s->e = paren_condition();
         expect(T::lbrace, "'{'");
         bool seen_default = false;
         while (!is(T::rbrace) && !is(T::eof)) {
-            const Token& t = peek();
+            const Token t = peek();
             Case c;
             c.pos = t.pos;
             try {
@@ -413,7 +418,7 @@ class Parser {
             }
             while (!is(T::kw_case) && !is(T::kw_default) && !is(T::rbrace) && !is(T::eof))
                 c.body.push_back(statement());
-            s->cases.push_back(std::move(c));
+            s->x->cases.push_back(std::move(c));
         }
         expect(T::rbrace, "'}'");
         return s;
@@ -423,7 +428,7 @@ class Parser {
     Expr* expression() {
         Expr* left = conditional();
         if (is_assign_op(peek().kind)) {
-            const Token& op = next();
+            const Token op = next();
             Expr* e = make(E::assign, op);
             e->op = op.kind;
             e->a = left;
@@ -436,7 +441,7 @@ class Parser {
     Expr* conditional() {
         Expr* c = binary(0);
         if (is(T::question)) {
-            const Token& q = next();
+            const Token q = next();
             Expr* e = make(E::cond, q);
             e->a = c;
             e->b = expression();
@@ -478,7 +483,7 @@ class Parser {
             T k = peek().kind;
             int lv = level(k);
             if (lv == 0 || lv <= min_level) return left;
-            const Token& op = next();
+            const Token op = next();
             Expr* right = binary(lv);
             Expr* e = make(k == T::oror ? E::oror : k == T::andand ? E::andand : E::binary, op);
             e->op = k;
@@ -489,7 +494,7 @@ class Parser {
     }
 
     Expr* unary() {
-        const Token& t = peek();
+        const Token t = peek();
         switch (t.kind) {
         case T::minus:
         case T::bang:
@@ -524,14 +529,18 @@ class Parser {
     Expr* postfix() {
         Expr* e = primary();
         while (true) {
-            const Token& t = peek();
+            const Token t = peek();
             if (t.kind == T::lparen) {
-                if (e->kind != E::name) fail(t, "only a built-in, a process or a function can be called");
+                if (e->kind != E::name)
+                    fail(t, "only a built-in, a process or a function can be called");
                 next();
                 e->kind = E::call;
                 if (!is(T::rparen)) {
-                    do e->args.push_back(expression());
-                    while (accept(T::comma));
+                    Expr** tail = &e->a;
+                    do {
+                        *tail = expression();
+                        tail = &(*tail)->next;
+                    } while (accept(T::comma));
                 }
                 expect(T::rparen, "')'");
                 for (std::string_view s : sound_builtins)
@@ -545,7 +554,7 @@ class Parser {
                 e = x;
             } else if (t.kind == T::dot) {
                 next();
-                const Token& name = expect_name("a field or local's name after '.'");
+                const Token name = expect_name("a field or local's name after '.'");
                 Expr* x = make(E::member, name);
                 x->a = e;
                 x->name = name.text;
@@ -563,7 +572,7 @@ class Parser {
     }
 
     Expr* primary() {
-        const Token& t = peek();
+        const Token t = peek();
         switch (t.kind) {
         case T::number:
         case T::text: {
@@ -587,7 +596,7 @@ class Parser {
         }
         case T::kw_type: {
             next();
-            const Token& name = expect_name("a process type's name after 'type'");
+            const Token name = expect_name("a process type's name after 'type'");
             Expr* e = make(E::type_of, name);
             e->name = name.text;
             return e;
@@ -605,8 +614,9 @@ class Parser {
     Context& cx_;
     Program& prog_;
     int file_;
-    std::vector<Token> toks_;
-    size_t pos_ = 0;
+    Scanner scanner_;
+    Token cur_, prev_;
+    size_t taken_ = 0;  // tokens taken so far
 };
 
 }  // namespace

@@ -82,8 +82,8 @@ int load_game(const std::string& game, Bytes& image, std::string& map) {
 bool add_member(zipFile zf, const std::string& member, const Bytes& data) {
     zip_fileinfo info{};
     return zipOpenNewFileInZip64(zf, member.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                 Z_DEFLATED, Z_BEST_COMPRESSION, data.size() > 0xFFFFFFFFu) ==
-               ZIP_OK &&
+                                 Z_DEFLATED, Z_BEST_COMPRESSION,
+                                 data.size() > 0xFFFFFFFFu) == ZIP_OK &&
            zipWriteInFileInZip(zf, data.data(), unsigned(data.size())) == ZIP_OK &&
            zipCloseFileInZip(zf) == ZIP_OK;
 }

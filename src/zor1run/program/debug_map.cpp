@@ -84,7 +84,9 @@ bool DebugMap::parse(std::string_view text, std::string* error) {
             v.name = field(rest);
             if (v.name.empty() || !numbers(rest, {&v.offset, &v.len}))
                 return fail("bad variable record");
-            (kind == "global" ? globals : kind == "local" ? locals : privates)
+            (kind == "global"  ? globals
+             : kind == "local" ? locals
+                               : privates)
                 .push_back(std::move(v));
         }
     }
@@ -92,35 +94,59 @@ bool DebugMap::parse(std::string_view text, std::string* error) {
     return true;
 }
 
-std::string DebugMap::to_text() const {
-    std::string out = "zormap " + std::to_string(map_version) + "\n";
-    auto add = [&out](std::initializer_list<std::string_view> parts) {
-        bool first = true;
-        for (std::string_view p : parts) {
-            if (!first) out += ' ';
-            out += p;
-            first = false;
-        }
-        out += '\n';
+// The text form, handed to `out` piece by piece (a string or a file).
+namespace {
+
+template <class Out> void write_map(const DebugMap& m, Out&& out) {
+    char buf[96];
+    auto line = [&](const char* format, auto... args) {
+        int len = std::snprintf(buf, sizeof buf, format, args...);
+        out(buf, size_t(len));
     };
-    using std::to_string;
-    for (size_t i = 0; i < files.size(); i++)
-        add({"file", to_string(i), files[i]});
-    for (const Process& p : processes)
-        add({"process", p.name, to_string(p.type), to_string(p.start), to_string(p.end)});
-    for (const Variable& v : globals)
-        add({"global", v.name, to_string(v.offset), to_string(v.len)});
-    for (const Variable& v : locals)
-        add({"local", v.name, to_string(v.offset), to_string(v.len)});
-    for (const Variable& v : privates)
-        add({"private", v.process, v.name, to_string(v.offset), to_string(v.len)});
-    char buf[64];
-    for (const Line& l : lines) {
-        int len = std::snprintf(buf, sizeof buf, "line %d %d %d %d\n", l.addr, l.file, l.line,
-                                l.col);
-        out.append(buf, size_t(len));
+    auto text = [&](std::string_view s) { out(s.data(), s.size()); };
+    line("zormap %d\n", map_version);
+    for (size_t i = 0; i < m.files.size(); i++) {
+        line("file %zu ", i);
+        text(m.files[i]);
+        text("\n");
     }
+    for (const DebugMap::Process& p : m.processes) {
+        text("process ");
+        text(p.name);
+        line(" %d %d %d\n", p.type, p.start, p.end);
+    }
+    auto variables = [&](const char* kind, const std::vector<DebugMap::Variable>& vars) {
+        for (const DebugMap::Variable& v : vars) {
+            text(kind);
+            if (!v.process.empty()) {
+                text(v.process);
+                text(" ");
+            }
+            text(v.name);
+            line(" %d %d\n", v.offset, v.len);
+        }
+    };
+    variables("global ", m.globals);
+    variables("local ", m.locals);
+    variables("private ", m.privates);
+    for (const DebugMap::Line& l : m.lines)
+        line("line %d %d %d %d\n", l.addr, l.file, l.line, l.col);
+}
+
+}  // namespace
+
+std::string DebugMap::to_text() const {
+    std::string out;
+    write_map(*this, [&out](const char* p, size_t n) { out.append(p, n); });
     return out;
+}
+
+bool DebugMap::write_file(const std::string& path) const {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = true;
+    write_map(*this, [&](const char* p, size_t n) { ok = ok && std::fwrite(p, 1, n, f) == n; });
+    return std::fclose(f) == 0 && ok;
 }
 
 const DebugMap::Process* DebugMap::process_at(int32_t addr) const {

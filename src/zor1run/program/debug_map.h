@@ -50,6 +50,7 @@ struct DebugMap {
     // Reads the text form; false (with `error` set to "line N: why") when it is not a map.
     bool parse(std::string_view text, std::string* error = nullptr);
     std::string to_text() const;
+    bool write_file(const std::string& path) const;  // the text form; false when not written
 
     // The source position of the code at `addr`: the record with the greatest address not
     // above it, inside the same process type; null when none.

@@ -394,7 +394,9 @@ int zor_main(int argc, char** argv) {
         switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
         case LoadResult::loaded: break;
         case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
-        case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
+        case LoadResult::not_a_file:
+            std::printf("Error: %s is not a file.", game.c_str());
+            return 1;
         }
         find_debug_map(game, packed.datsize != 0);
     }

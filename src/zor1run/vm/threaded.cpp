@@ -573,7 +573,7 @@ t_decode : {
         ipl += 6;
         NEXT();
     }
-        // lcar a; laid; lipt; lcar b; cmp; ljpf c: the step and test of a counting loop.
+    // lcar a; laid; lipt; lcar b; cmp; ljpf c: the step and test of a counting loop.
 #define F_INCKJ(name, o)                                                                           \
     f_##name : {                                                                                   \
         int64_t a1 = LOCAL_ADDR(d->a);                                                             \
