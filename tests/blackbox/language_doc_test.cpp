@@ -2,15 +2,17 @@
 // code block marked `zor`, and every example in the built-in tables. A block marked
 // `zor fragment` is a body of statements and a block marked `zor decl` top-level
 // declarations; both are compiled after the page's own `zor prelude` block, which declares
-// the names they use. The page must also document every built-in of the run-time's table.
+// the names they use. The page must also document every built-in of the run-time's list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "builtin_list.h"
 #include "run.h"
 
 namespace {
@@ -235,26 +237,28 @@ TEST(LanguageDoc, PredefinedNamesAreKnown) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// Every built-in of the run-time's table has a row of its own in the reference.
+// Every built-in of the run-time's list has a row of its own in the reference.
 TEST(LanguageDoc, DocumentsEveryBuiltIn) {
+    struct Builtin {
+        const char* name;
+        int nargs;
+    };
+    static constexpr Builtin all[] = {
+#define ZOR_DOC_BUILTIN(num, name, nargs, routine) {#name, nargs},
+        ZOR_BUILTINS(ZOR_DOC_BUILTIN)
+#undef ZOR_DOC_BUILTIN
+    };
     const std::string page = zortest::read_file(doc_path);
-    const std::string table =
-        zortest::read_file(ZOR_SOURCE_DIR "/src/zor1run/builtins/functions.cpp");
-    const std::regex entry(R"(X\((\d+), (\w+), (\d+), \w+\))");
-    int count = 0;
-    for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it) {
-        const std::string name = (*it)[2];
-        const int nargs = std::stoi((*it)[3]);
-        count++;
+    for (const Builtin& b : all) {
         // "| `name(a, b)` |": the row names the built-in with as many arguments as it takes.
-        const std::regex row("\\n\\| `" + name + "\\(([^)`]*)\\)` \\|");
+        const std::regex row("\\n\\| `" + std::string(b.name) + "\\(([^)`]*)\\)` \\|");
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(page, m, row)) << name << " has no row";
+        ASSERT_TRUE(std::regex_search(page, m, row)) << b.name << " has no row";
         const std::string args = m[1];
         const int commas = int(std::count(args.begin(), args.end(), ','));
-        EXPECT_EQ(args.empty() ? 0 : commas + 1, nargs) << name << "(" << args << ")";
+        EXPECT_EQ(args.empty() ? 0 : commas + 1, b.nargs) << b.name << "(" << args << ")";
     }
-    EXPECT_EQ(count, 78);
+    EXPECT_EQ(std::size(all), 78u);
 }
 
 }  // namespace
