@@ -203,7 +203,9 @@ struct ProcDecl {
     std::string_view name;
     bool is_function = false;
     std::vector<Param> params;
-    Stmt* body = nullptr;
+    Stmt* body = nullptr;    // while its code is generated (each body is parsed then)
+    size_t body_offset = 0;  // the opening brace: its byte in the file, and its position
+    Pos body_pos;
     Pos end;       // the closing brace
     int type = 0;  // type code, 1, 2, ... in order of declaration
 };
@@ -234,11 +236,25 @@ struct TopDecl {
     void* decl;
 };
 
-struct Program {
+// Where the parser puts what it builds.
+struct Arena {
     std::deque<Expr> exprs;
     std::deque<Stmt> stmts;
     std::deque<Extra> extras;
     std::deque<VarDecl> vars;
+    void clear() {
+        exprs.clear();
+        stmts.clear();
+        extras.clear();
+        vars.clear();
+    }
+};
+
+// The program: its declarations, read in a first pass that skips the bodies of processes;
+// each body is parsed when its code is generated, into `body`, which is then emptied for the
+// next (so the tree of one body at a time is in memory).
+struct Program {
+    Arena decls, body;
     std::deque<ProcDecl> procs;
     std::deque<ConstDecl> consts;
     std::deque<ImportDecl> imports;
@@ -277,9 +293,15 @@ struct Context {
 class Scanner {
   public:
     Scanner(Context& cx, int file);
+    Scanner(Context& cx, int file, size_t offset, Pos at);  // from a place in the file
     Token next();
+    // Skips to the brace that closes the block whose opening brace was the last token and
+    // returns its position (the end of the file when there is none); nothing is reported.
+    Pos skip_block();
 
   private:
+    bool quiet = false;  // while skipping a block: nothing is reported
+    void report(Pos at, std::string message);
     Pos here() const;
     unsigned char byte() const;
     void advance_ascii();
@@ -299,7 +321,8 @@ class Scanner {
 };
 
 // The parts of a compilation, in order.
-void parse_file(Context& cx, Program& prog, int file);  // reads includes too
+void parse_file(Context& cx, Program& prog, int file);     // declarations; reads includes too
+void parse_body(Context& cx, Program& prog, ProcDecl* p);  // sets p->body (null on failure)
 void generate(Context& cx, Program& prog, Output& out);
 
 // Reads and registers a file; -1 when it cannot be read. `shown` is its path in messages.

@@ -149,8 +149,13 @@ class Gen {
         } else if (!main->params.empty()) {
             cx_.error(main->params[0].pos, "process main() takes no parameters");
         }
-        for (ProcDecl& p : prog_.procs)
+        // One body at a time: parsed, compiled, and its tree dropped.
+        for (ProcDecl& p : prog_.procs) {
+            parse_body(cx_, prog_, &p);
             gen_process(&p, &p == main);
+            p.body = nullptr;
+            prog_.body.clear();
+        }
         if (cx_.failed()) return;
         resolve_labels();
         assemble(out, main);

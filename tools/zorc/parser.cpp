@@ -21,7 +21,18 @@ bool is_assign_op(T k) { return k >= T::assign && k <= T::shr_assign; }
 class Parser {
   public:
     Parser(Context& cx, Program& prog, int file)
-        : cx_(cx), prog_(prog), file_(file), scanner_(cx, file), cur_(scanner_.next()) {}
+        : cx_(cx), prog_(prog), arena_(prog.decls), file_(file), scanner_(cx, file),
+          cur_(scanner_.next()) {}
+    // At the opening brace of a process's body.
+    Parser(Context& cx, Program& prog, const ProcDecl& p)
+        : cx_(cx), prog_(prog), arena_(prog.body), file_(p.body_pos.file),
+          scanner_(cx, p.body_pos.file, p.body_offset, p.body_pos), cur_(scanner_.next()) {}
+
+    Stmt* body() {
+        try {
+            return block(true);
+        } catch (const SyntaxError&) { return nullptr; }
+    }
 
     void run() {
         while (peek().kind != T::eof) {
@@ -95,13 +106,13 @@ class Parser {
     }
 
     Expr* make(E kind, const Token& at) {
-        Expr* e = &prog_.exprs.emplace_back();
+        Expr* e = &arena_.exprs.emplace_back();
         e->kind = kind;
         e->pos = at.pos;
         return e;
     }
     Stmt* make_stmt(S kind, Pos pos) {
-        Stmt* s = &prog_.stmts.emplace_back();
+        Stmt* s = &arena_.stmts.emplace_back();
         s->kind = kind;
         s->pos = pos;
         return s;
@@ -158,7 +169,7 @@ class Parser {
     // so that a syntax error in the rest gives no second error on its uses.
     VarDecl* var_decl(std::optional<TopDecl::Kind> top = std::nullopt) {
         const Token name = expect_name("a variable's name");
-        VarDecl* v = &prog_.vars.emplace_back();
+        VarDecl* v = &arena_.vars.emplace_back();
         v->pos = name.pos;
         v->name = name.text;
         if (top) prog_.top.push_back({*top, v});
@@ -202,8 +213,21 @@ class Parser {
         expect(T::rparen, "')'");
         if (!is(T::lbrace))
             fail(peek(), "expected '{' to start the body, found " + describe(peek()));
-        p->body = block(true);
-        p->end = prev_.pos;
+        skip_body(p);
+    }
+
+    // The declarations' pass: notes where the body starts and skips to its closing brace
+    // (errors in it are reported when it is parsed).
+    void skip_body(ProcDecl* p) {
+        p->body_offset = size_t(cur_.text.data() - cx_.files[size_t(file_)].text.data());
+        p->body_pos = cur_.pos;
+        // cur_ is the opening brace: the scanner is just past it.
+        p->end = scanner_.skip_block();
+        prev_ = cur_;
+        prev_.kind = T::rbrace;
+        prev_.pos = p->end;
+        cur_ = scanner_.next();
+        taken_++;
     }
 
     void import() {
@@ -357,7 +381,7 @@ class Parser {
             if (!top_of_body)
                 cx_.error(t.pos, "'private' belongs at the top level of a process's body");
             Stmt* s = make_stmt(S::private_, t.pos);
-            s->x = &prog_.extras.emplace_back();
+            s->x = &arena_.extras.emplace_back();
             do
                 s->x->vars.push_back(var_decl());
             while (accept(T::comma));
@@ -387,7 +411,7 @@ class Parser {
     Stmt* switch_statement() {
         const Token kw = next();
         Stmt* s = make_stmt(S::switch_, kw.pos);
-        s->x = &prog_.extras.emplace_back();
+        s->x = &arena_.extras.emplace_back();
         s->e = paren_condition();
         expect(T::lbrace, "'{'");
         bool seen_default = false;
@@ -613,6 +637,7 @@ class Parser {
 
     Context& cx_;
     Program& prog_;
+    Arena& arena_;
     int file_;
     Scanner scanner_;
     Token cur_, prev_;
@@ -622,5 +647,7 @@ class Parser {
 }  // namespace
 
 void parse_file(Context& cx, Program& prog, int file) { Parser(cx, prog, file).run(); }
+
+void parse_body(Context& cx, Program& prog, ProcDecl* p) { p->body = Parser(cx, prog, *p).body(); }
 
 }  // namespace zorc

@@ -104,6 +104,57 @@ Scanner::Scanner(Context& cx, int file) : cx_(cx), file_(file), src_(cx.files[si
     if (src_.size() >= 3 && std::memcmp(src_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
 }
 
+Scanner::Scanner(Context& cx, int file, size_t offset, Pos at)
+    : cx_(cx), file_(file), src_(cx.files[size_t(file)].text), pos_(offset), line_(at.line),
+      col_(at.col) {}
+
+Pos Scanner::skip_block() {
+    // Bytes, not tokens: texts, character literals and comments may hold braces. A text or
+    // a literal ends at its closing quote or at the end of the line, as the scanner has it.
+    int depth = 1;
+    quiet = true;  // an unterminated comment is reported when the body is parsed
+    while (pos_ < src_.size()) {
+        const char c = src_[pos_];
+        if (c == '\n') {
+            pos_++;
+            line_++;
+            col_ = 1;
+            continue;
+        }
+        if (c == '/' && pos_ + 1 < src_.size() &&
+            (src_[pos_ + 1] == '/' || src_[pos_ + 1] == '*')) {
+            skip_space();
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            advance_ascii();
+            while (pos_ < src_.size() && src_[pos_] != c && src_[pos_] != '\n') {
+                if (src_[pos_] == '\\' && pos_ + 1 < src_.size() && src_[pos_ + 1] != '\n')
+                    advance_ascii();
+                if ((byte() & 0xC0) != 0x80) col_++;
+                pos_++;
+            }
+            if (pos_ < src_.size() && src_[pos_] == c) advance_ascii();
+            continue;
+        }
+        if (c == '{') depth++;
+        if (c == '}' && --depth == 0) {
+            Pos at = here();
+            advance_ascii();
+            quiet = false;
+            return at;
+        }
+        if ((byte() & 0xC0) != 0x80) col_++;
+        pos_++;
+    }
+    quiet = false;
+    return here();
+}
+
+void Scanner::report(Pos at, std::string message) {
+    if (!quiet) cx_.error(at, std::move(message));
+}
+
 Token Scanner::next() {
     while (true) {
         skip_space();
@@ -128,10 +179,10 @@ Token Scanner::next() {
             text(t);
         } else if (!punct(t)) {
             uint32_t cp = decode();
-            cx_.error(t.pos, cp == 0xFFFFFFFF
-                                 ? "invalid UTF-8 in the source"
-                                 : "unexpected character '" +
-                                       std::string(src_.substr(start, pos_ - start)) + "'");
+            report(t.pos, cp == 0xFFFFFFFF
+                              ? "invalid UTF-8 in the source"
+                              : "unexpected character '" +
+                                    std::string(src_.substr(start, pos_ - start)) + "'");
             continue;
         }
         if (t.text.empty()) t.text = src_.substr(start, pos_ - start);
@@ -199,7 +250,7 @@ void Scanner::skip_space() {
                     decode();
                 }
             }
-            if (!closed) cx_.error(start, "unterminated comment");
+            if (!closed) report(start, "unterminated comment");
         } else {
             return;
         }
@@ -231,9 +282,9 @@ void Scanner::number(Token& t) {
         if (v > 0xFFFFFFFFu) big = true, v = 0xFFFFFFFFu;
     }
     if (bad || !any) {
-        cx_.error(t.pos, "malformed number '" + std::string(t.text) + "'");
+        report(t.pos, "malformed number '" + std::string(t.text) + "'");
     } else if (big) {
-        cx_.error(t.pos, "integer literal out of range (more than 32 bits)");
+        report(t.pos, "integer literal out of range (more than 32 bits)");
     }
     t.value = int32_t(uint32_t(v));
 }
@@ -245,7 +296,7 @@ int Scanner::literal_char() {
     if (byte() == '\\') {
         advance_ascii();
         if (pos_ >= src_.size() || byte() == '\n') {
-            cx_.error(at, "unterminated escape");
+            report(at, "unterminated escape");
             return -1;
         }
         unsigned char e = byte();
@@ -262,7 +313,7 @@ int Scanner::literal_char() {
                          ? digit_value(static_cast<unsigned char>(src_[pos_ + 1]))
                          : 99;
             if (hi >= 16 || lo >= 16) {
-                cx_.error(at, "'\\x' needs two hexadecimal digits");
+                report(at, "'\\x' needs two hexadecimal digits");
                 return -1;
             }
             advance_ascii();
@@ -273,20 +324,20 @@ int Scanner::literal_char() {
             pos_--;
             col_--;
             decode();
-            cx_.error(at, "unknown escape '\\" + std::string(1, char(e)) + "'");
+            report(at, "unknown escape '\\" + std::string(1, char(e)) + "'");
             return -1;
         }
     }
     size_t start = pos_;
     uint32_t cp = decode();
     if (cp == 0xFFFFFFFF) {
-        cx_.error(at, "invalid UTF-8 in the source");
+        report(at, "invalid UTF-8 in the source");
         return -1;
     }
     int code = cp850(cp);
     if (code < 0)
-        cx_.error(at, "character '" + std::string(src_.substr(start, pos_ - start)) +
-                          "' has no code in code page 850");
+        report(at, "character '" + std::string(src_.substr(start, pos_ - start)) +
+                       "' has no code in code page 850");
     return code;
 }
 
@@ -298,7 +349,7 @@ void Scanner::character(Token& t) {
     if (pos_ < src_.size() && byte() != '\'' && byte() != '\n') code = literal_char();
     if (pos_ >= src_.size() || byte() != '\'') {
         if (code >= 0 || pos_ >= src_.size() || byte() == '\'' || byte() == '\n')
-            cx_.error(t.pos, "bad character literal: one character between ' and '");
+            report(t.pos, "bad character literal: one character between ' and '");
         while (pos_ < src_.size() && byte() != '\'' && byte() != '\n')
             decode();
         if (pos_ < src_.size() && byte() == '\'') advance_ascii();
@@ -315,7 +366,7 @@ void Scanner::text(Token& t) {
     std::string bytes;
     while (true) {
         if (pos_ >= src_.size() || byte() == '\n') {
-            cx_.error(t.pos, "unterminated text");
+            report(t.pos, "unterminated text");
             break;
         }
         if (byte() == '"') {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 DebugMap debug_map;
 
@@ -98,24 +99,36 @@ bool DebugMap::parse(std::string_view text, std::string* error) {
 namespace {
 
 template <class Out> void write_map(const DebugMap& m, Out&& out) {
-    char buf[96];
-    auto line = [&](const char* format, auto... args) {
-        int len = std::snprintf(buf, sizeof buf, format, args...);
-        out(buf, size_t(len));
-    };
+    // Written without printf: a map has a line record for every statement.
+    char buf[32];
     auto text = [&](std::string_view s) { out(s.data(), s.size()); };
-    line("zormap %d\n", map_version);
+    auto num = [&](int64_t v) {
+        char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        out(buf, size_t(end - buf));
+    };
+    auto nums = [&](std::initializer_list<int64_t> vs) {
+        for (int64_t v : vs) {
+            text(" ");
+            num(v);
+        }
+        text("\n");
+    };
+    text("zormap ");
+    num(map_version);
+    text("\n");
     for (size_t i = 0; i < m.files.size(); i++) {
-        line("file %zu ", i);
+        text("file ");
+        num(int64_t(i));
+        text(" ");
         text(m.files[i]);
         text("\n");
     }
     for (const DebugMap::Process& p : m.processes) {
         text("process ");
         text(p.name);
-        line(" %d %d %d\n", p.type, p.start, p.end);
+        nums({p.type, p.start, p.end});
     }
-    auto variables = [&](const char* kind, const std::vector<DebugMap::Variable>& vars) {
+    auto variables = [&](std::string_view kind, const std::vector<DebugMap::Variable>& vars) {
         for (const DebugMap::Variable& v : vars) {
             text(kind);
             if (!v.process.empty()) {
@@ -123,14 +136,16 @@ template <class Out> void write_map(const DebugMap& m, Out&& out) {
                 text(" ");
             }
             text(v.name);
-            line(" %d %d\n", v.offset, v.len);
+            nums({v.offset, v.len});
         }
     };
     variables("global ", m.globals);
     variables("local ", m.locals);
     variables("private ", m.privates);
-    for (const DebugMap::Line& l : m.lines)
-        line("line %d %d %d %d\n", l.addr, l.file, l.line, l.col);
+    for (const DebugMap::Line& l : m.lines) {
+        text("line");
+        nums({l.addr, l.file, l.line, l.col});
+    }
 }
 
 }  // namespace
@@ -145,7 +160,18 @@ bool DebugMap::write_file(const std::string& path) const {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = true;
-    write_map(*this, [&](const char* p, size_t n) { ok = ok && std::fwrite(p, 1, n, f) == n; });
+    // Gathered in a buffer of our own: the pieces are a few bytes each.
+    std::string buf;
+    buf.reserve(1 << 16);
+    auto flush = [&] {
+        ok = ok && std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
+        buf.clear();
+    };
+    write_map(*this, [&](const char* p, size_t n) {
+        buf.append(p, n);
+        if (buf.size() >= (1 << 16) - 64) flush();
+    });
+    flush();
     return std::fclose(f) == 0 && ok;
 }
 
