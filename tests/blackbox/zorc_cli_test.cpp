@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bmp_frame.h"
 #include "debug_map.h"
+#include "resource_fixtures.h"
 #include "inter.h"
 #include "run.h"
 #include "startup.h"
@@ -136,6 +138,50 @@ TEST(ZorcRuntime, RunsASourceDirectlyWithoutWritingFiles) {
     EXPECT_EQ(from_runtime.status, 1);
     EXPECT_EQ(from_runtime.out, from_zorc.out);
     EXPECT_NE(from_runtime.out.find("bad.zs:2:11: error:"), std::string::npos) << from_runtime.out;
+}
+
+// The example game of the language's description, as it stands there, played for a few
+// frames: the ball (graphic 1 of game.fpg) at (160, 100) and the hint text at the bottom.
+TEST(ZorcRuntime, TheBallGameDrawsItsBallAndItsText) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir.file("ball.zs"), R"(// ball.zs: a ball that the cursor keys move; Escape ends the game.
+global fpg;
+
+process main() {
+    fpg = load_fpg("game.fpg");
+    write(0, 160, 190, 7, "Cursor keys move - Escape ends");
+    ball(160, 100);
+    while (!key(_ESC)) frame;
+    exit(0);
+}
+
+process ball(x, y) {
+    file = fpg;
+    graph = 1;
+    loop {
+        if (key(_LEFT))  x -= 4;
+        if (key(_RIGHT)) x += 4;
+        if (key(_UP))    y -= 4;
+        if (key(_DOWN))  y += 4;
+        frame;
+    }
+}
+)"));
+    fixtures::Graphic ball = fixtures::graphic(1, 8, 8);
+    for (uint8_t& px : ball.pixels) px = 200;
+    fixtures::write_file(dir.file("game.fpg"), fixtures::fpg_file(fixtures::palette(), {ball}));
+    zortest::RunResult r = sh(dir.path(), q(runtime) +
+                                              " --headless --quiet --no-splash --fixed-clock "
+                                              "--frames 3 --dump-frames frames ball.zs");
+    EXPECT_EQ(r.status, 0) << r.out;
+    zortest::Frame f = zortest::read_frame(dir.file("frames/frame00002.bmp"));
+    ASSERT_EQ(f.w, 320);
+    // The 8 x 8 ball centred on (160, 100), and nothing of it around.
+    EXPECT_EQ(f.count(156, 96, 164, 104, 200, 200), 64);
+    EXPECT_EQ(f.count(140, 80, 180, 120, 200, 200), 64);
+    // The text, anchored at its bottom centre (code 7) on (160, 190).
+    EXPECT_GT(f.count(60, 180, 260, 191, 1, 255), 50);
+    EXPECT_EQ(f.count(0, 0, 320, 170, 1, 199), 0);
 }
 
 TEST(ZorcPack, PacksASourceWithItsMapAndTheRuntimeFindsTheMap) {

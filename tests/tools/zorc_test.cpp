@@ -301,6 +301,33 @@ INSTANTIATE_TEST_SUITE_P(Constructs, ZorcRun, testing::ValuesIn(run_cases),
                              return "case" + std::to_string(i.index);
                          });
 
+// Plug-in functions, numbered across the imports in order: funcs_a registers weigh, tally
+// and wreck (tag 3), funcs_b weigh (tag 4); the names in the source are the program's own.
+TEST(ZorcImport, PluginFunctionsByOrderAcrossImports) {
+    zortest::ScratchCwd cwd;
+    for (const char* lib : {"funcs_a", "funcs_b"})
+        fs::copy_file(std::string(ZOR_TEST_PLUGIN_DIR) + "/" + lib + ".so",
+                      std::string(lib) + ".so");
+    zorc::Output out = compile(R"(
+        global r[3];
+        import "funcs_a.so" { weigh(3), tally(0), wreck(0) };
+        import "funcs_b.so" { weigh_b(3) };
+        process main() { r[0] = weigh(1, 2, 3); r[1] = tally() + tally(); r[2] = weigh_b(1, 2, 3); }
+    )");
+    ASSERT_TRUE(out.ok()) << zorc::format_errors(out.errors);
+    zortest::Ended end = capture_end([&] {
+        Game game(out.words);
+        game.frames(2);
+    });
+    EXPECT_FALSE(end.ended) << end.output;
+    const int32_t r = global_addr(out, "r");
+    EXPECT_EQ(std::vector<int32_t>(mem + r, mem + r + 3), (std::vector<int32_t>{3321, 6003, 4321}));
+
+    zorc::Output wrong = compile("import \"x.so\" { f(1) };\nprocess main() { f(); }");
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.errors[0].message, "'f' takes 1 argument, not 0");
+}
+
 // ---------------------------------------------------------------------------------------
 // Errors
 // ---------------------------------------------------------------------------------------
