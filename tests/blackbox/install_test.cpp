@@ -48,6 +48,7 @@ TEST(Install, EveryOptionOfTheUsageIsInTheManualPage) {
     } cases[] = {
         {"zor32run", ZOR32RUN_BIN, "zor32run.6"},
         {"zorasm", ZORASM_BIN, "zorasm.1"},
+        {"zorc", ZORC_BIN, "zorc.1"},
         {"zorgfx", ZORGFX_BIN, "zorgfx.1"},
         {"zorpack", ZORPACK_BIN, "zorpack.1"},
     };
@@ -74,6 +75,7 @@ std::vector<std::string> files_under(const std::string& root) {
 const std::vector<std::string> installed = {
     "bin/zor32run",
     "bin/zorasm",
+    "bin/zorc",
     "bin/zorgfx",
     "bin/zorpack",
     "include/zor32run/zorplugin.h",
@@ -83,8 +85,10 @@ const std::vector<std::string> installed = {
     "share/doc/zor32run/README.md",
     "share/doc/zor32run/changelog.gz",
     "share/doc/zor32run/copyright",
+    "share/doc/zor32run/language.md",
     "share/games/zor32run/examples/family.zx",
     "share/man/man1/zorasm.1.gz",
+    "share/man/man1/zorc.1.gz",
     "share/man/man1/zorgfx.1.gz",
     "share/man/man1/zorpack.1.gz",
     "share/man/man6/gemchase.6.gz",
