@@ -20,6 +20,7 @@
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
+#include "processes.h"
 #include "regions.h"
 #include "resources.h"
 #include "scheduler.h"
@@ -220,6 +221,7 @@ void inicializacion() {
     mem[id_start + _IP] = mem[hdr_start];
     mem[id_init + _Son] = id_start;
     mem[id_start + _Father] = id_init;
+    free_slots_forget();  // a new process area
 
     reset_regions();
     init_resources();
