@@ -10,8 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "ghost.h"
+#include "host.h"
 #include "inter.h"
 #include "palette.h"
+#include "spans.h"
 #include "startup.h"
 #include "video.h"
 #include "video_sdl.h"
@@ -53,7 +56,7 @@ void BM_RestoreAndPresent(benchmark::State& state) {
         } else {
             std::memcpy(s.frame.data(), s.background.data(), s.frame.size());
         }
-        volcadosdl(s.frame.data());
+        video_show(s.frame.data(), vga_an, vga_al);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * an * al);

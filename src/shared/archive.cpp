@@ -10,9 +10,10 @@
 #include <minizip/unzip.h>
 
 #include "console.h"
-#include "inter.h"
 #include "osdep.h"
 
+int datastartpos = 0;
+char exebin[256] = {};
 uint8_t* zipptr = nullptr;
 
 namespace {

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+// Where the archive is: 0 for the file "data.zor"; else the offset of the archive inside
+// the packed executable `exebin` (set by the start-up from the executable's trailer).
+extern int datastartpos;
+extern char exebin[256];
+
 // The file last extracted (freed when the next one is extracted), or null.
 extern uint8_t* zipptr;
 

@@ -86,6 +86,40 @@ std::string cp850_to_utf8(const char* text, size_t length) {
     return out;
 }
 
+std::string utf8_to_cp850(const char* utf8) {
+    std::string out;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8); *s;) {
+        if (*s < 0x80) {
+            out += char(*s++);
+            continue;
+        }
+        // A sequence of two or three bytes (the code page has nothing beyond the BMP's
+        // first plane); a broken one becomes '?' and is skipped byte by byte.
+        char32_t cp = 0;
+        int extra = (*s & 0xE0) == 0xC0 ? 1 : (*s & 0xF0) == 0xE0 ? 2 : 0;
+        cp = extra == 1 ? (*s & 0x1F) : (*s & 0x0F);
+        const unsigned char* p = s + 1;
+        for (int i = 0; i < extra; i++, p++) {
+            if ((*p & 0xC0) != 0x80) {
+                extra = 0;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (extra == 0) {
+            out += '?';
+            s++;
+            continue;
+        }
+        s = p;
+        char byte = '?';
+        for (int i = 0; i < 128; i++)
+            if (cp850_high[i] == cp) byte = char(0x80 + i);
+        out += byte;
+    }
+    return out;
+}
+
 void console_init() {
     converting = false;
 #ifdef __EMSCRIPTEN__

@@ -28,3 +28,7 @@ std::string cp850_to_utf8(const char* text, size_t length);
 inline std::string cp850_to_utf8(const std::string& text) {
     return cp850_to_utf8(text.data(), text.size());
 }
+
+// The code page 850 form of UTF-8 text (the run-time's own messages are written in UTF-8
+// in the sources): a character the code page lacks becomes '?'.
+std::string utf8_to_cp850(const char* utf8);

@@ -270,7 +270,7 @@ TEST(FrameFli, ShownInDumpedFramesAndScreenshots) {
                               frame({chunk(12, Data{}.w16(1).w16(1).b({1, 2, -2, 0}))})}));
     testing::internal::CaptureStdout();
     ASSERT_EQ(g.frames(2), 2);
-    snapshot(copia);
+    snapshot(copia, vga_an, vga_al);
     testing::internal::GetCapturedStdout();
     std::vector<uint8_t> want_pal(768, 80);
     const uint8_t set[] = {250, 10, 20, 30, 40, 50};

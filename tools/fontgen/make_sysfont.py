@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Packs the system font glyphs drawn in sysfont.txt into src/zor1run/resources/sysfont_data.cpp.
+"""Packs the system font glyphs drawn in sysfont.txt into src/shared/media/sysfont_data.cpp.
 
 sysfont.txt holds the 256 glyphs of code page 850 in character order. Each glyph is a header
 line "0xNN" (optionally followed by the character itself, for the reader) and then 8 lines of
@@ -22,7 +22,7 @@ BYTES_PER_GLYPH = WIDTH * HEIGHT // 8
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_SOURCE = os.path.join(HERE, "sysfont.txt")
-DEFAULT_OUTPUT = os.path.join(HERE, "..", "..", "src", "zor1run", "resources", "sysfont_data.cpp")
+DEFAULT_OUTPUT = os.path.join(HERE, "..", "..", "src", "shared", "media", "sysfont_data.cpp")
 
 
 def fail(path, lineno, message):
@@ -93,7 +93,7 @@ def write_cpp(glyphs, path):
         "// One bit stream, most significant bit first: 48 bits (6 bytes) per character in",
         "// character order, 8 rows of 6 bits each, top row first. A set bit is an ink pixel.",
         "",
-        '#include "resources.h"',
+        '#include "sysfont.h"',
         "",
         f"const uint8_t sysfont_bits[{COUNT * BYTES_PER_GLYPH}] = {{",
     ]

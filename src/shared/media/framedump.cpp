@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "inter.h"
 #include "palette.h"
 
 std::string dump_dir;
@@ -78,13 +77,13 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
-void dump_frame(const uint8_t* buffer) {
+void dump_frame(const uint8_t* buffer, int w, int h) {
     if (dump_failed) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame%05d.bmp", dump_count++);
     // A script that collects the frames must not pass with frames missing.
     errno = 0;
-    if (!write_file(dump_dir + name, bmp_8bit_rgb(buffer, vga_an, vga_al, shown_palette))) {
+    if (!write_file(dump_dir + name, bmp_8bit_rgb(buffer, w, h, shown_palette))) {
         std::fprintf(stderr, "zor32run: cannot write the frame file %s%s: %s\n", dump_dir.c_str(),
                      name, errno != 0 ? std::strerror(errno) : "write failed");
         dump_failed = true;

@@ -20,10 +20,10 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // --dump-frames: the folder ("" = off) and the number of the next frame file.
 extern std::string dump_dir;
 extern int dump_count;
-// Writes the frame buffer with the palette the window shows as dump_dir/frame%05d.bmp. The first
+// Writes the w x h frame with the palette the window shows as dump_dir/frame%05d.bmp. The first
 // frame that cannot be written is reported on standard error and sets `dump_failed`, which
 // ends the run (with status 1) at the next frame boundary; no later frame is tried.
-void dump_frame(const uint8_t* buffer);
+void dump_frame(const uint8_t* buffer, int w, int h);
 extern bool dump_failed;
 
 // Makes `dir` (and its parents) and checks that a file can be created in it. Returns "" when

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "inter.h"
 #include "palette.h"
 
 namespace {
@@ -67,7 +66,7 @@ int graba_PCX(const uint8_t* image, int width, int height, FILE* f) {
     return 0;
 }
 
-void snapshot(const uint8_t* buffer) {
+void snapshot(const uint8_t* buffer, int w, int h) {
     char name[32];
     // The first name that does not open. After SNAP9999 the names would grow a fifth
     // digit; stop there instead of searching on.
@@ -80,7 +79,7 @@ void snapshot(const uint8_t* buffer) {
         }
         FILE* f = std::fopen(name, "wb");
         if (!f) return;  // the screenshot is skipped
-        graba_PCX(buffer, vga_an, vga_al, f);
+        graba_PCX(buffer, w, h, f);
         std::fclose(f);
         return;
     }

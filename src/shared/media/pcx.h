@@ -18,5 +18,5 @@ size_t pcx_encode(const uint8_t* image, int width, int height, uint8_t* out);
 // Returns 0 when written, 1 when the encoding buffer cannot be allocated (nothing written).
 int graba_PCX(const uint8_t* image, int width, int height, FILE* f);
 
-// Writes the frame buffer to the first free "SNAP%04d.PCX" of the current directory.
-void snapshot(const uint8_t* buffer);
+// Writes the w x h frame to the first free "SNAP%04d.PCX" of the current directory.
+void snapshot(const uint8_t* buffer, int w, int h);

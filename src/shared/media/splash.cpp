@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "resources.h"
+#include "sysfont.h"
 
 namespace {
 
@@ -14,22 +14,8 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// Draws `text` with the system font glyphs at (x, y), each glyph pixel as a k x k block.
 void draw_text(Rgb* px, const char* text, int x, int y, int k, Rgb ink) {
-    for (int c = 0; text[c]; c++) {
-        const int code = uint8_t(text[c]);
-        for (int row = 0; row < 8; row++)
-            for (int col = 0; col < 6; col++) {
-                const int bit = code * 48 + row * 6 + col;
-                if (!((sysfont_bits[bit / 8] >> (7 - bit % 8)) & 1)) continue;
-                for (int dy = 0; dy < k; dy++)
-                    for (int dx = 0; dx < k; dx++) {
-                        const int X = x + (c * 6 + col) * k + dx, Y = y + row * k + dy;
-                        if (X >= 0 && X < splash_an && Y >= 0 && Y < splash_al)
-                            px[Y * splash_an + X] = ink;
-                    }
-            }
-    }
+    draw_sysfont_text(px, splash_an, splash_al, sysfont_bits, text, x, y, k, ink);
 }
 
 std::vector<uint8_t> build() {

@@ -14,21 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "errors.h"
-#include "inter.h"
 #include "le.h"
 #include "palette.h"
-#include "spans.h"
+#include "shutdown.h"
 
 FlcPlayer flc;
 
 namespace {
 
 // The failures that end the program at once (status 1).
-[[noreturn]] void fail_now() {
-    shutdown_media();
-    zor_exit(1);
-}
+[[noreturn]] void fail_now() { platform_exit(1); }
 
 // Reads `size` bytes of the file into pMembuf, growing it as needed. A short read is
 // accepted (the last frame has no next header after it); reading stops at the end of the
@@ -353,6 +348,7 @@ void FlcDoOneFrame() {
 }
 
 int Nextframe() {
+    flc.drawn = false;
     if (!flc.file || !flc.pMembuf) return 0;
     // The animation does not rewind: past the last frame every call answers 0.
     if (flc.FrameCount >= flc.HeaderFrames) return 0;
@@ -364,8 +360,7 @@ int Nextframe() {
     FlcReadFile(flc.FrameSize, flc.FrameSize - flc_frame_header_size);
     if (flc.FrameCheck == flc_frame_magic) {
         FlcDoOneFrame();
-        // The whole screen is restored from the background in this frame.
-        volcado_parcial(0, 0, vga_an, vga_al);
+        flc.drawn = true;
     }
     return flc.FrameCount;
 }

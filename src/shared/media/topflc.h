@@ -39,6 +39,7 @@ struct FlcPlayer {
     int loop = 0;
     uint8_t ok = 0;
     long remaining = 0;  // bytes of the file not read yet
+    bool drawn = false;  // the last Nextframe decoded a frame into the target
 };
 extern FlcPlayer flc;
 
@@ -50,7 +51,8 @@ extern FlcPlayer flc;
 int StartFLI(FILE* file, const char* path, uint8_t* target, int target_w, int target_h, int x,
              int y);
 // Decodes the next frame into the target. Returns its number (1, 2, ...), or 0 after the
-// last frame, for a corrupt frame, or when no animation is open.
+// last frame, for a corrupt frame, or when no animation is open. `flc.drawn` tells whether
+// the target changed (a prefix frame counts but draws nothing).
 int Nextframe();
 // Closes the animation and frees its buffer.
 void EndFli();

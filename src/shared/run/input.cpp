@@ -1,22 +1,19 @@
 // Keyboard and mouse: SDL events turned into the key table indexed by PC scan codes, the
-// words shift_status, ascii and scan_code, and the mouse record.
+// words shift_status, ascii and scan_code, and the pointer and its buttons.
 #include "input.h"
 
 #include <SDL.h>
 
-#include "inter.h"
 #include "keymap.h"
+#include "shutdown.h"
 #include "video.h"
 
+InputWords input_words = {};
 uint8_t kbdFLAGS[128] = {};
 int alt_x = 0;
 int _mouse_x = 0, _mouse_y = 0;
 
 namespace {
-
-// Bits of shift_status.
-constexpr int st_rshift = 1, st_lshift = 2, st_ctrl = 4, st_alt = 8, st_num = 32, st_caps = 64,
-              st_insert = 128;
 
 struct ModBit {
     int mask;  // SDL modifier mask
@@ -43,27 +40,33 @@ int scan_of(int sym) { return sym >= 0 && sym < sdl2key_size ? sdl2key[sym] : 0;
 
 void key_down(const SDL_keysym& k) {
     for (const KeyBit& p : press_bits)
-        if (k.sym == p.sym) mem[shift_status] |= p.bit;
-    mem[scan_code] = scan_of(k.sym);
-    mem[ascii] = k.scancode;
+        if (k.sym == p.sym) input_words.shift_status |= p.bit;
+    input_words.scan_code = scan_of(k.sym);
+    input_words.ascii = k.scancode;
     checkmod(k.mod);
-    if (k.unicode <= 127) mem[ascii] = k.unicode;
-    kbdFLAGS[mem[scan_code] & 127] = 1;
+    if (k.unicode <= 127) input_words.ascii = k.unicode;
+    kbdFLAGS[input_words.scan_code & 127] = 1;
 }
 
 void key_up(const SDL_keysym& k) {
-    mem[shift_status] = 0;
+    input_words.shift_status = 0;
     checkmod(k.mod);
     kbdFLAGS[scan_of(k.sym) & 127] = 0;
 }
 
 void button(Uint8 which, int value) {
     switch (which) {
-    case SDL_BUTTON_LEFT: mouse->left = value; break;
-    case SDL_BUTTON_RIGHT: mouse->right = value; break;
-    case SDL_BUTTON_MIDDLE: mouse->middle = value; break;
+    case SDL_BUTTON_LEFT: input_words.left = value; break;
+    case SDL_BUTTON_RIGHT: input_words.right = value; break;
+    case SDL_BUTTON_MIDDLE: input_words.middle = value; break;
     default: break;  // the wheel and further buttons
     }
+}
+
+// The input's shutdown step: the mouse and the keyboard released.
+void input_shutdown() {
+    mouse_off();
+    kbdReset();
 }
 
 }  // namespace
@@ -74,7 +77,10 @@ void sdlkeyinit() {
     fill_sdl2key();
 }
 
-void kbdInit() { sdlkeyinit(); }
+void kbdInit() {
+    sdlkeyinit();
+    platform_at_exit(input_shutdown, true);
+}
 void kbdReset() {}
 void mouse_on() {}
 void mouse_off() {}
@@ -86,10 +92,10 @@ void read_joy() {}
 void checkmod(int mod) {
     if (mod == 0) return;
     for (const ModBit& m : mod_bits)
-        if (mod & m.mask) mem[shift_status] |= m.bit;
+        if (mod & m.mask) input_words.shift_status |= m.bit;
 }
 
-void tecla() {
+void input_poll() {
     // The key map is needed before the first event; kbdInit fills it at start-up, and a
     // pump before that (a test, a plug-in) fills it here.
     static bool mapped = false;
@@ -106,29 +112,28 @@ void tecla() {
         case SDL_KEYUP: key_up(ev.key.keysym); break;
         case SDL_MOUSEMOTION:
             // A scaled window reports window pixels; games see screen pixels.
-            mouse->x = ev.motion.x / k;
-            mouse->y = ev.motion.y / k;
+            input_words.mouse_x = ev.motion.x / k;
+            input_words.mouse_y = ev.motion.y / k;
             break;
         case SDL_MOUSEBUTTONDOWN: button(ev.button.button, 1); break;
         case SDL_MOUSEBUTTONUP: button(ev.button.button, 0); break;
         default: break;  // joystick and every other event
         }
-        if ((mem[shift_status] & st_alt) && mem[scan_code] == key_X) alt_x = 1;
+        if ((input_words.shift_status & st_alt) && input_words.scan_code == key_X) alt_x = 1;
     }
 }
 
-void readmouse() {
-    tecla();
-    _mouse_x = mouse->x;
-    _mouse_y = mouse->y;
+void input_clamp_pointer(int w, int h) {
+    _mouse_x = input_words.mouse_x;
+    _mouse_y = input_words.mouse_y;
     bool clamped = false;
     if (_mouse_x < 0) _mouse_x = 0, clamped = true;
-    if (_mouse_x >= vga_an) _mouse_x = vga_an - 1, clamped = true;
+    if (_mouse_x >= w) _mouse_x = w - 1, clamped = true;
     if (_mouse_y < 0) _mouse_y = 0, clamped = true;
-    if (_mouse_y >= vga_al) _mouse_y = vga_al - 1, clamped = true;
+    if (_mouse_y >= h) _mouse_y = h - 1, clamped = true;
     if (clamped) set_mouse(_mouse_x, _mouse_y);
-    mouse->x = _mouse_x;
-    mouse->y = _mouse_y;
+    input_words.mouse_x = _mouse_x;
+    input_words.mouse_y = _mouse_y;
 }
 
 void set_mouse(int x, int y) {

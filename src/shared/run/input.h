@@ -1,5 +1,8 @@
-// Keyboard and mouse: the key table, the modifier and character words, the mouse record
-// and the quit flag.
+// Keyboard and mouse: SDL's events turned into the key table (PC scan codes), the words a
+// game reads as shift_status, ascii and scan_code, the pointer and its buttons, and the
+// quit request. The pump only posts what it read into the state below; the interpreter
+// hands the game's words in before a pump and copies them back into the game's memory
+// after it (host.cpp), so the platform never touches game memory.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +11,31 @@ constexpr int _ESC = 1;
 constexpr int _L_CTRL = 29;
 constexpr int key_X = 45;  // _X, the x key (the name _X is the process local)
 
+// Bits of shift_status.
+constexpr int st_rshift = 1, st_lshift = 2, st_ctrl = 4, st_alt = 8, st_num = 32, st_caps = 64,
+              st_insert = 128;
+
+// The words the pump reads and writes. A key press ors bits into shift_status and a
+// release rebuilds it, so the pump starts from the game's current values.
+struct InputWords {
+    int32_t shift_status, ascii, scan_code;
+    int32_t mouse_x, mouse_y, left, middle, right;
+};
+extern InputWords input_words;
+
 extern uint8_t kbdFLAGS[128];   // 1 while the key of that scan code is down
 extern int alt_x;               // quit request: Alt+X or the window's close button
 extern int _mouse_x, _mouse_y;  // pointer position as last read
 
-void kbdInit();  // sdlkeyinit
+void kbdInit();  // sdlkeyinit, and the input's shutdown step
 void kbdReset();
-void sdlkeyinit();             // character translation, key repeat, the key map
-void tecla();                  // drains the event queue
-void checkmod(int mod);        // ors SDL's modifier mask into shift_status
-void readmouse();              // pumps events, clamps the pointer to the screen
+void sdlkeyinit();  // character translation, key repeat, the key map
+// Drains the event queue into input_words, kbdFLAGS and alt_x.
+void input_poll();
+// Clamps the pointer of input_words to a w x h screen into _mouse_x, _mouse_y and moves
+// the system pointer there when it was outside.
+void input_clamp_pointer(int w, int h);
+void checkmod(int mod);        // ors SDL's modifier mask into input_words.shift_status
 void set_mouse(int x, int y);  // moves the system pointer (screen pixels)
 void mouse_on();
 void mouse_off();

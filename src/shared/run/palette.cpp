@@ -8,7 +8,6 @@
 
 #include "video.h"
 #include "video_sdl.h"
-#include "zordll.h"
 
 uint8_t paleta[768];
 uint8_t dac[768];
@@ -18,6 +17,7 @@ int dacout_speed = 8;
 int paleta_cargada = 0;
 int activar_paleta = 0;
 uint8_t shown_palette[768];
+void (*palette_hook)() = nullptr;
 
 namespace {
 
@@ -46,7 +46,7 @@ void set_paleta() {
         int v = paleta[i] - offset[i % 3];
         dac[i] = uint8_t(v < 0 ? 0 : v > 63 ? 63 : v);
     }
-    if (process_active_palette) process_active_palette();
+    if (palette_hook) palette_hook();
 }
 
 // Loads the active palette into the window. Nothing reaches the window while the splash

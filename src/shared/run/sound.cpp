@@ -23,6 +23,7 @@
 #include "console.h"
 #include "le.h"
 #include "pcm2wav.h"
+#include "shutdown.h"
 
 t_sonido sonido[CHANNELS];
 t_channel channels[CHANNELS];
@@ -179,6 +180,7 @@ Mix_Chunk* decode(const uint8_t* data, size_t length) {
 }  // namespace
 
 void InitSound() {
+    platform_at_exit(EndSound, true);
     if (initted) return;
 #ifdef __EMSCRIPTEN__
     // The browser's mixer decodes what the browser does and has no decoder libraries.

@@ -1,5 +1,5 @@
-// The window: an 8-bit SDL surface of vga_an x vga_al pixels, or N times that with
-// --scale N (every frame enlarged by pixel replication).
+// The window: an 8-bit SDL surface of the screen's size, or N times that with --scale N
+// (every frame enlarged by pixel replication).
 #include "video.h"
 
 #include <algorithm>
@@ -13,16 +13,14 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "errors.h"
 #include "framedump.h"
 #include "input.h"
-#include "inter.h"
 #include "palette.h"
 #include "pcx.h"
 #include "platform.h"
-#include "resources.h"
+#include "shutdown.h"
 #include "splash.h"
-#include "startup.h"
+#include "sysfont.h"
 #include "video_sdl.h"
 
 SDL_Surface* vga = nullptr;
@@ -32,16 +30,19 @@ uint32_t oldticks = 0;
 int recording = 0;
 int framecount = 0;
 bool splash_on_dummy = false;
+VideoOptions video_options;
 
 namespace {
 
-bool mode_set_once = false;  // the splash belongs to the first mode of the run only
+bool mode_set_once = false;            // the splash belongs to the first mode of the run only
+int screen_an = 320, screen_al = 200;  // the size of the mode set last
+int last_fps = 0;                      // the frame rate given with the last frame
 
 constexpr int key_0 = 11, key_9 = 10, key_P = 25, key_ENTER = 28;
-constexpr int shift_ctrl = 4, shift_alt = 8;
 
 SDL_Surface* window_mode() {
-    return SDL_SetVideoMode(vga_an * window_scale(), vga_al * window_scale(), 8, SDL_SWSURFACE);
+    return SDL_SetVideoMode(screen_an * window_scale(), screen_al * window_scale(), 8,
+                            SDL_SWSURFACE);
 }
 
 bool headless_driver() {
@@ -53,16 +54,16 @@ bool headless_driver() {
 // otherwise leave this loop waiting for a release that never comes).
 void wait_release(int key) {
     while (kbdFLAGS[key] && !alt_x) {
-        tecla();
+        input_poll();
         if (kbdFLAGS[key]) platform_sleep(1);  // no need to spin a core while the key is held
     }
 }
 
-void record_frame() {
+void record_frame(int fps) {
     framecount++;
     // Below 12 frames per second the interval fps / 12 is 0: every frame is saved then,
     // which is the nearest to the recording's aim of about 12 saved frames per second.
-    int interval = mem[fps] / 12;
+    int interval = fps / 12;
     if (interval < 1) interval = 1;
     if (framecount % interval == 0 && framecount > 5 && framecount < maxframes) {
         // Recorded frames go to the current directory, next to the screenshots. The window
@@ -107,7 +108,10 @@ bool blit_scaled(const uint8_t* p, int w, int h) {
 
 }  // namespace
 
-int window_scale() { return options.scale >= 1 && options.scale <= 8 ? options.scale : 1; }
+int window_scale() {
+    const int scale = video_options.scale;
+    return scale >= 1 && scale <= 8 ? scale : 1;
+}
 
 int IsFullScreen(SDL_Surface* surface) {
     return surface && (surface->flags & SDL_FULLSCREEN) ? 1 : 0;
@@ -121,8 +125,8 @@ int SDL_ToggleFS(SDL_Surface* surface) {
         set_dac();
         return 1;
     }
-    vga = SDL_SetVideoMode(surface ? surface->w : vga_an * window_scale(),
-                           surface ? surface->h : vga_al * window_scale(), 8,
+    vga = SDL_SetVideoMode(surface ? surface->w : screen_an * window_scale(),
+                           surface ? surface->h : screen_al * window_scale(), 8,
                            SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
     if (!vga) {
         vga = window_mode();
@@ -135,32 +139,33 @@ int SDL_ToggleFS(SDL_Surface* surface) {
     return 1;
 }
 
-void svmode() {
+void video_set_mode(int w, int h) {
+    screen_an = w;
+    screen_al = h;
+    platform_at_exit(rvmode, true);  // the run-time never ends in full screen
+    platform_set_error_display(show_error_window);
     if (!mode_set_once) {
         mode_set_once = true;
-        if (options.fullscreen) fsmode = 1;
-        dump_dir = options.dump_dir;  // made and checked by the start-up
-        if (!options.no_splash && (splash_on_dummy || !headless_driver())) {
+        if (video_options.fullscreen) fsmode = 1;
+        dump_dir = video_options.dump_dir;  // made and checked by the start-up
+        if (!video_options.no_splash && (splash_on_dummy || !headless_driver())) {
             splashtime = 5000;
             oldticks = platform_ticks();
         }
     }
-    progress("setting new video mode %d %d %x\n", vga_an, vga_al,
-             unsigned(reinterpret_cast<uintptr_t>(vga)));
+    progress("setting new video mode %d %d %x\n", w, h, unsigned(reinterpret_cast<uintptr_t>(vga)));
     SDL_ShowCursor(SDL_DISABLE);
     // The window surface belongs to SDL, which replaces it on the next SDL_SetVideoMode;
     // it is only forgotten here.
     vga = nullptr;
     if (fsmode == 1)
-        vga = SDL_SetVideoMode(vga_an * window_scale(), vga_al * window_scale(), 8, SDL_FULLSCREEN);
+        vga = SDL_SetVideoMode(w * window_scale(), h * window_scale(), 8, SDL_FULLSCREEN);
     if (!vga || fsmode == 0) vga = window_mode();
     if (!vga) {
         // Without even a window the run-time cannot go on: say why and end as an error
         // does, with status 1, so that the failure is not taken for success.
-        std::printf("Error: the video mode %dx%d cannot be set: %s\n", vga_an, vga_al,
-                    SDL_GetError());
-        shutdown_media();
-        zor_exit(1);
+        std::printf("Error: the video mode %dx%d cannot be set: %s\n", w, h, SDL_GetError());
+        platform_exit(1);
     }
     progress("Set mode: %d,%d\n", vga->w, vga->h);
     SDL_WM_SetCaption("ZORDX 3.01", "");
@@ -213,57 +218,36 @@ void madewith() {
     blit_scaled(indexed.pixels.data(), w, h);
 }
 
-void volcado(uint8_t* p) {
-    const int shift = mem[shift_status];
-    const bool ctrl_alt = (shift & shift_ctrl) && (shift & shift_alt);
+void video_present(const uint8_t* p, int w, int h, int fps) {
+    last_fps = fps;
+    const int shift = input_words.shift_status;
+    const bool ctrl_alt = (shift & st_ctrl) && (shift & st_alt);
     if (ctrl_alt && kbdFLAGS[key_0]) recording = 1;
     if (ctrl_alt && kbdFLAGS[key_9]) recording = 0;
-    if (recording) record_frame();
+    if (recording) record_frame(fps);
     if (ctrl_alt && kbdFLAGS[key_P]) {
-        snapshot(p);
+        snapshot(p, w, h);
         wait_release(key_P);
     }
-    if ((shift & shift_alt) && kbdFLAGS[key_ENTER]) {
+    if ((shift & st_alt) && kbdFLAGS[key_ENTER]) {
         SDL_ToggleFS(vga);
         wait_release(key_ENTER);
     }
-    if (!dump_dir.empty()) dump_frame(p);
-    volcadosdl(p);
-    init_volcado();
+    if (!dump_dir.empty()) dump_frame(p, w, h);
+    video_show(p, w, h);
 }
 
-void volcadosdl(uint8_t* p) {
+void video_show(const uint8_t* p, int w, int h) {
     if (!vga) {
-        progress("setting up screen for first time %d %d\n", vga_an, vga_al);
-        svmode();
+        progress("setting up screen for first time %d %d\n", w, h);
+        video_set_mode(w, h);
         set_dac();
     }
-    if (!blit_scaled(p, vga_an, vga_al)) return;
+    if (!blit_scaled(p, w, h)) return;
     platform_frame_shown();
 }
 
 namespace {
-
-// Draws code page 850 `text` in the system font, each glyph pixel a k x k block.
-void draw_glyphs(std::vector<uint8_t>& screen, const std::string& text, int x, int y, int k,
-                 uint8_t ink) {
-    for (size_t c = 0; c < text.size(); c++) {
-        const int code = uint8_t(text[c]);
-        for (int row = 0; row < 8; row++)
-            for (int col = 0; col < 6; col++) {
-                const int bit = code * 48 + row * 6 + col;
-                if (!((sysfont_bits[bit / 8] >> (7 - bit % 8)) & 1)) continue;
-                for (int dy = 0; dy < k; dy++) {
-                    const int Y = y + row * k + dy;
-                    const int X0 = x + (int(c) * 6 + col) * k;
-                    if (Y < 0 || Y >= vga_al) continue;
-                    for (int dx = 0; dx < k; dx++)
-                        if (X0 + dx >= 0 && X0 + dx < vga_an)
-                            screen[size_t(Y) * size_t(vga_an) + size_t(X0 + dx)] = ink;
-                }
-            }
-    }
-}
 
 // Splits `text` into lines of at most `width` characters, at spaces where it can.
 std::vector<std::string> wrap(const std::string& text, size_t width) {
@@ -289,21 +273,22 @@ bool error_window_wanted() {
 }  // namespace
 
 void show_error_window(const char* report) {
-    if (!vga || vga_an < 6 || vga_al < 8 || !error_window_wanted()) return;
+    const int an = screen_an, al = screen_al;
+    if (!vga || an < 6 || al < 8 || !error_window_wanted()) return;
     // Glyphs grow with the screen mode so the report stays readable in large modes.
-    const int k = std::max(1, std::min(vga_an / 320, vga_al / 200));
+    const int k = std::max(1, std::min(an / 320, al / 200));
     const int margin = 4 * k, line = 10 * k;
-    const size_t columns = size_t(std::max(1, (vga_an - 2 * margin) / (6 * k)));
+    const size_t columns = size_t(std::max(1, (an - 2 * margin) / (6 * k)));
     std::vector<std::string> lines = wrap(report, columns);
     lines.push_back("");
     lines.push_back("Press a key to close.");
 
     constexpr uint8_t background = 1, ink = 2, hint = 3;
-    std::vector<uint8_t> screen(size_t(vga_an) * size_t(vga_al), background);
-    const int top = std::max(margin, (vga_al - int(lines.size()) * line) / 2);
+    std::vector<uint8_t> screen(size_t(an) * size_t(al), background);
+    const int top = std::max(margin, (al - int(lines.size()) * line) / 2);
     for (size_t i = 0; i < lines.size(); i++)
-        draw_glyphs(screen, lines[i], margin, top + int(i) * line, k,
-                    i + 1 == lines.size() ? hint : ink);
+        draw_sysfont_text(screen.data(), an, al, sysfont_bits, lines[i], margin,
+                          top + int(i) * line, k, i + 1 == lines.size() ? hint : ink);
 
     // The game is ending: its palette gives way to the report's own colours.
     const uint8_t colours[4][3] = {{0, 0, 0}, {8, 8, 24}, {63, 63, 63}, {63, 52, 16}};
@@ -312,7 +297,7 @@ void show_error_window(const char* report) {
             dac[3 * i + c] = colours[i][c];
     splashtime = 0;
     set_dac();
-    volcado(screen.data());
+    video_present(screen.data(), an, al, last_fps);
 
     if (headless_driver()) return;  // nobody to wait for
     const uint32_t start = platform_ticks();

@@ -1,10 +1,11 @@
-// Video output: the window, presentation of the frame buffer, the splash, the hot keys,
-// screenshots, frame recording and the full-screen toggle.
+// Video output: the window, presentation of a frame, the splash, the hot keys,
+// screenshots, frame recording, the full-screen toggle and the error report's window. The
+// caller gives the screen's size and the frame with every call; the interpreter's own
+// names for these (svmode, volcado) pass its screen down (host.h).
 #pragma once
 
 #include <cstdint>
-
-#include "spans.h"
+#include <string>
 
 extern uint8_t fsmode;  // 1 while full screen is wanted
 extern int splashtime;  // ms the splash shows after oldticks; 0 = none
@@ -17,17 +18,32 @@ constexpr int maxframes = 30000;
 // nobody could see it, skips it.
 extern bool splash_on_dummy;
 
-void svmode();             // sets the video mode vga_an x vga_al (the first call starts the splash)
-void rvmode();             // leaves full screen
-void madewith();           // draws the splash
-void volcado(uint8_t* p);  // hot keys, recording, frame dump, presentation of p
-void volcadosdl(uint8_t* p);  // copies p to the window
-int window_scale();           // the window's pixels per screen pixel (--scale)
-void reset_video();           // the state above as before the first mode (the window stays)
+// What the command line asks of the window; read when a mode is set.
+struct VideoOptions {
+    int scale = 1;            // window pixels per screen pixel (1 to 8)
+    bool fullscreen = false;  // start in full screen
+    bool no_splash = false;   // no splash before the first frame
+    std::string dump_dir;     // --dump-frames: every presented frame as a BMP here
+};
+extern VideoOptions video_options;
+
+// Sets a w x h video mode (the first call of a run starts the splash). Without a window
+// the program cannot go on: the reason is printed and the program ends with status 1.
+void video_set_mode(int w, int h);
+// Presents the w x h frame `p`: the hot keys (read from the input state), recording at
+// `fps` frames per second, the frame dump, then the window.
+void video_present(const uint8_t* p, int w, int h, int fps);
+// Copies the w x h frame `p` to the window (setting the mode first if there is none).
+void video_show(const uint8_t* p, int w, int h);
+void rvmode();       // leaves full screen
+void madewith();     // draws the splash
+int window_scale();  // the window's pixels per screen pixel (--scale)
+void reset_video();  // the state above as before the first mode (the window stays)
 
 // Shows an error report in the window for a player who started the game without a
 // terminal: the report in the system font on a plain background until a key is pressed,
 // the window is closed or 15 seconds pass. Only while a window is open and standard output
 // is not a terminal; a headless run draws it (into the dumped frames) without waiting.
-// The environment variable ZOR_ERROR_WINDOW=always or =never overrides the choice.
+// The environment variable ZOR_ERROR_WINDOW=always or =never overrides the choice. The
+// first mode set installs it as the error display of the shutdown (shutdown.h).
 void show_error_window(const char* report);

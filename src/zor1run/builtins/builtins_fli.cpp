@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "inter.h"
 #include "openfile.h"
+#include "spans.h"
 #include "topflc.h"
 
 // start_fli(name, x, y): opens the animation found by the resource search; the result is
@@ -25,7 +26,11 @@ void start_fli(int32_t* a) {
 
 // frame_fli(): the number of the frame now in the background; 0 when there is none (past
 // the last frame, a corrupt frame, or no animation open).
-void frame_fli(int32_t* a) { a[0] = Nextframe(); }
+void frame_fli(int32_t* a) {
+    a[0] = Nextframe();
+    // A decoded frame changed the whole background: the whole screen is restored from it.
+    if (flc.drawn) volcado_parcial(0, 0, vga_an, vga_al);
+}
 
 void end_fli(int32_t*) { EndFli(); }
 

@@ -14,8 +14,8 @@
 #include "inter.h"
 #include "regions.h"
 #include "resources.h"
+#include "spans.h"
 #include "sprites.h"
-#include "video.h"
 
 uint8_t* graphic_arg(int file, int graph) {
     uint8_t* record;

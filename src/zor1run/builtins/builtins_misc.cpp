@@ -20,6 +20,7 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "host.h"
 #include "input.h"
 #include "inter.h"
 #include "le.h"
@@ -206,8 +207,7 @@ void set_mode(int32_t* a) {
         std::printf("Error: the video mode %dx%d cannot be set: the screen must be 1 to %d pixels "
                     "wide and 1 to %d high\n",
                     an, al, max_screen_an, max_screen_al);
-        shutdown_media();
-        zor_exit(1);
+        platform_exit(1);
     }
     // Fade to black at once, without waiting for frames.
     dacout_r = dacout_g = dacout_b = 64;

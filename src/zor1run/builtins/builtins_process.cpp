@@ -266,6 +266,5 @@ void _let_me_alone(int32_t* a) {
 // the game's value as its exit status.
 void _exit_dos(int32_t* a) {
     unload_all_dlls();
-    shutdown_media();
-    zor_exit(a[0]);
+    platform_exit(a[0]);
 }

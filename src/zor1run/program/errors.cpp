@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "input.h"
+#include "console.h"
 #include "inter.h"
-#include "sound.h"
-#include "video.h"
 
 namespace {
 
@@ -84,47 +82,17 @@ constexpr std::array<const char*, 7> fatal_errors = {
     "System graphic file missed!",
 };
 
-// The few non-ASCII letters of the messages and their code page 850 bytes.
-struct Cp850 {
-    char32_t cp;
-    unsigned char byte;
-};
-constexpr Cp850 cp850_letters[] = {
-    {U'á', 0xA0}, {U'é', 0x82}, {U'í', 0xA1}, {U'ó', 0xA2}, {U'ú', 0xA3},
-    {U'ñ', 0xA4}, {U'Ñ', 0xA5}, {U'¿', 0xA8}, {U'Ó', 0xE0}, {U'É', 0x90},
-};
-
-std::string to_cp850(const char* utf8) {
-    std::string out;
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8); *s;) {
-        if (*s < 0x80) {
-            out += char(*s++);
-            continue;
-        }
-        // Two-byte sequences cover every letter the messages use.
-        char32_t cp = char32_t(((s[0] & 0x1F) << 6) | (s[1] & 0x3F));
-        s += 2;
-        unsigned char byte = '?';
-        for (const Cp850& c : cp850_letters)
-            if (c.cp == cp) byte = c.byte;
-        out += char(byte);
-    }
-    return out;
-}
-
 const std::array<std::string, 56>& game_errors() {
     static const std::array<std::string, 56> table = [] {
         std::array<std::string, 56> t;
         for (size_t i = 0; i < t.size(); i++)
-            t[i] = to_cp850(game_errors_utf8[i]);
+            t[i] = utf8_to_cp850(game_errors_utf8[i]);
         return t;
     }();
     return table;
 }
 
 }  // namespace
-
-void (*exit_hook)(int status) = nullptr;
 
 const char* error_text(int num) {
     if (num < 100 || num > 155) return "";
@@ -134,19 +102,6 @@ const char* error_text(int num) {
 const char* fatal_text(int code) {
     if (code >= 1 && code <= 6) return fatal_errors[size_t(code)];
     return "Internal error!";
-}
-
-void zor_exit(int status) {
-    std::fflush(stdout);
-    if (exit_hook) exit_hook(status);
-    std::exit(status);
-}
-
-void shutdown_media() {
-    rvmode();
-    EndSound();
-    mouse_off();
-    kbdReset();
 }
 
 // Error reports end with status 1 so that a failure is never taken for success.
@@ -163,9 +118,7 @@ void e(const char* text) {
     std::string shown = report;
     for (int num = 100; num <= 155; num++)
         if (text == error_text(num)) shown += " [" + std::to_string(num) + "]";
-    show_error_window(shown.c_str());
-    shutdown_media();
-    zor_exit(1);
+    platform_error(shown.c_str());
 }
 
 void exer(int code) {
@@ -173,10 +126,9 @@ void exer(int code) {
         const std::string report = std::string("Error: ") + fatal_text(code);
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
-        show_error_window((report + " [" + std::to_string(code) + "]").c_str());
+        platform_error((report + " [" + std::to_string(code) + "]").c_str());
     }
-    shutdown_media();
-    zor_exit(code != 0 ? 1 : 0);
+    platform_exit(0);
 }
 
 void out_of_range() {

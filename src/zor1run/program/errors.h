@@ -2,6 +2,8 @@
 // messages, numbered 100 to 155), `exer` for fatal failures of the run-time (codes 1..6).
 #pragma once
 
+#include "shutdown.h"  // zor_exit, exit_hook and the shutdown steps
+
 // Message of game error `num` (100..155) in code page 850; "" for other numbers.
 const char* error_text(int num);
 // Message of fatal error `code`.
@@ -13,12 +15,3 @@ const char* fatal_text(int code);
 
 // Reports fatal error `code` (0 = silent shutdown). Never returns.
 [[noreturn]] void exer(int code);
-
-// The one way the program ends: flushes the console and exits with `status`. Tests
-// install `exit_hook` to observe the end instead of losing the process.
-[[noreturn]] void zor_exit(int status);
-extern void (*exit_hook)(int status);
-
-// The shorter shutdown of error reports and the exit built-in: display back from full
-// screen, sound stopped, mouse and keyboard released.
-void shutdown_media();

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive.h"
 #include "builtins.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
+#include "ghost.h"
 #include "input.h"
 #include "inter.h"
 #include "le.h"
@@ -27,7 +29,9 @@
 #include "regions.h"
 #include "resources.h"
 #include "scheduler.h"
+#include "shutdown.h"
 #include "sound.h"
+#include "spans.h"
 #include "sprites.h"
 #include "startup.h"
 #include "texts.h"

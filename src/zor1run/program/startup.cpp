@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive.h"
 #include "console.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
+#include "ghost.h"
+#include "host.h"
 #include "input.h"
 #include "inter.h"
 #include "le.h"
@@ -24,7 +27,9 @@
 #include "regions.h"
 #include "resources.h"
 #include "scheduler.h"
+#include "shutdown.h"
 #include "sound.h"
+#include "spans.h"
 #include "texts.h"
 #include "video.h"
 #include "zordll.h"
@@ -302,10 +307,7 @@ void finalizacion() {
         set_dac();
     }
     unload_all_dlls();
-    rvmode();
-    EndSound();
-    mouse_off();
-    kbdReset();
+    platform_shutdown(false);  // the steps the window, the sound and the input registered
 }
 
 void interprete() {

@@ -15,6 +15,7 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "ghost.h"
 #include "inter.h"
 #include "le.h"
 #include "mode7.h"

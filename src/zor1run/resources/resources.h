@@ -6,6 +6,7 @@
 
 #include "graphics.h"
 #include "inter.h"
+#include "sysfont.h"  // the glyphs font 0 is built from
 
 struct t_g {
     uint8_t* fpg;   // whole file image of an FPG loaded under this code; null otherwise
@@ -44,7 +45,6 @@ extern int map_len[file0_graphics - fpg_graphics];
 constexpr int sysfont_glyph_table = 1356;  // byte offset of the 256 glyph records
 constexpr int sysfont_pixels = 5452;       // byte offset of the glyph pixels
 constexpr int sysfont_size = 17740;
-extern const uint8_t sysfont_bits[1536];
 extern uint8_t last_c1;  // ink colour index of the system font
 void system_font();
 

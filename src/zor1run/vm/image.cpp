@@ -6,8 +6,6 @@
 int32_t* mem = nullptr;
 int iloc = 0, iloc_pub_len = 0, iloc_len = 0, inicio_privadas = 0, itxt = 0, imem = 0;
 int id_init = 0, id_start = 0, id_end = 0, procesos = 0;
-int datastartpos = 0;
-char exebin[256] = {};
 int trace_program = 0;
 
 namespace {

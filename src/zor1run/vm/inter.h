@@ -226,8 +226,6 @@ int opcode_operands(int code);
 extern int32_t* mem;  // imem_max + mem_guard words
 extern int iloc, iloc_pub_len, iloc_len, inicio_privadas, itxt, imem;
 extern int id_init, id_start, id_end, procesos;
-extern int datastartpos;
-extern char exebin[256];
 extern int trace_program;
 
 // Typed views of the predefined global areas, set at start-up (startup.cpp).

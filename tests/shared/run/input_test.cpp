@@ -118,6 +118,38 @@ TEST_F(Input, KeyEvents) {
     }
 }
 
+// A game may write its input words between pumps; each pump goes on from what it finds.
+TEST_F(Input, ThePumpStartsFromTheGamesWords) {
+    struct Case {
+        const char* name;
+        int shift, ascii, mouse_x;  // as the game wrote them
+        void (*events)();
+        int want_shift, want_ascii, want_mouse_x, quit;
+    } cases[] = {
+        {"the game's Alt and a pressed X quit", st_alt, 0, 5,
+         [] { push_key(SDL_KEYDOWN, SDLK_x, 0, 'x', 53); }, st_alt, 'x', 5, 1},
+        {"a release rebuilds the shift word without the game's bits", st_insert | st_ctrl, 9, 5,
+         [] { push_key(SDL_KEYUP, SDLK_b, 0, 0, 56); }, 0, 9, 5, 0},
+        {"words no event touches keep the game's values", st_caps, 9, 77,
+         [] { push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT); }, st_caps, 9, 77, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(kbdFLAGS, 0, sizeof kbdFLAGS);
+        alt_x = 0;
+        mem[shift_status] = c.shift;
+        mem[ascii] = c.ascii;
+        mem[scan_code] = 0;
+        mouse->x = c.mouse_x;
+        c.events();
+        tecla();
+        EXPECT_EQ(mem[shift_status], c.want_shift);
+        EXPECT_EQ(mem[ascii], c.want_ascii);
+        EXPECT_EQ(mouse->x, c.want_mouse_x);
+        EXPECT_EQ(alt_x, c.quit);
+    }
+}
+
 TEST_F(Input, ClosingTheWindowQuits) {
     SDL_Event ev{};
     ev.type = SDL_QUIT;

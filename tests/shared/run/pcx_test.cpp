@@ -87,8 +87,8 @@ TEST(Pcx, ScreenshotReadBackByImageMagick) {
     }
     std::memcpy(dac, paleta, sizeof dac);
     set_dac();
-    snapshot(img.data());
-    snapshot(img.data());
+    snapshot(img.data(), vga_an, vga_al);
+    snapshot(img.data(), vga_an, vga_al);
     ASSERT_TRUE(std::filesystem::exists("SNAP0000.PCX"));
     ASSERT_TRUE(std::filesystem::exists("SNAP0001.PCX"));
     std::vector<uint8_t> rgb = zortest::decode_rgb("SNAP0001.PCX", 37, 5);

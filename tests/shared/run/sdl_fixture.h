@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host.h"
 #include "input.h"
 #include "inter.h"
 #include "palette.h"

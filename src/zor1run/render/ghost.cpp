@@ -2,6 +2,8 @@
 // cost eight million distance computations per palette load; the colour cubes limit most
 // searches to one cube and, when it holds one colour or none, its neighbours. The result
 // is approximate by design: a nearer colour in a cube that is not visited is not found.
+#include "ghost.h"
+
 #include <cstring>
 
 #include "inter.h"

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "ghost.h"
 #include "inter.h"
 #include "palette.h"
 #include "resources.h"

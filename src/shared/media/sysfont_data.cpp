@@ -7,7 +7,7 @@
 // One bit stream, most significant bit first: 48 bits (6 bytes) per character in
 // character order, 8 rows of 6 bits each, top row first. A set bit is an ink pixel.
 
-#include "resources.h"
+#include "sysfont.h"
 
 const uint8_t sysfont_bits[1536] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 0x00

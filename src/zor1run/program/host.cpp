@@ -1,0 +1,84 @@
+// The interpreter's side of the platform. The window gets the screen size, the options and
+// the frame rate as arguments; the input pump gets the game's input words and gives them
+// back, at the very moments the game saw them change before the platform was separated:
+// each pump (frame start, pointer drawing, the screen saver, the hot keys' wait while a
+// frame is presented) goes between input_words_to_platform and input_words_from_platform.
+#include "host.h"
+
+#include "input.h"
+#include "inter.h"
+#include "palette.h"
+#include "spans.h"
+#include "startup.h"
+#include "video.h"
+#include "zordll.h"
+
+namespace {
+
+// The options the window reads; given before every call that may set a mode.
+void pass_video_options() {
+    video_options.scale = options.scale;
+    video_options.fullscreen = options.fullscreen;
+    video_options.no_splash = options.no_splash;
+    if (video_options.dump_dir != options.dump_dir) video_options.dump_dir = options.dump_dir;
+}
+
+// The plug-ins' palette hook runs after every fade step of the platform's palette.
+void run_palette_hook() {
+    if (process_active_palette) process_active_palette();
+}
+// Installed before main() (palette_hook is constant-initialized, so the order of the
+// static initializers does not matter).
+[[maybe_unused]] const bool palette_hook_installed = (palette_hook = run_palette_hook, true);
+
+}  // namespace
+
+void input_words_to_platform() {
+    input_words.shift_status = mem[shift_status];
+    input_words.ascii = mem[ascii];
+    input_words.scan_code = mem[scan_code];
+    input_words.mouse_x = mouse->x;
+    input_words.mouse_y = mouse->y;
+    input_words.left = mouse->left;
+    input_words.middle = mouse->middle;
+    input_words.right = mouse->right;
+}
+
+void input_words_from_platform() {
+    mem[shift_status] = input_words.shift_status;
+    mem[ascii] = input_words.ascii;
+    mem[scan_code] = input_words.scan_code;
+    mouse->x = input_words.mouse_x;
+    mouse->y = input_words.mouse_y;
+    mouse->left = input_words.left;
+    mouse->middle = input_words.middle;
+    mouse->right = input_words.right;
+}
+
+void svmode() {
+    pass_video_options();
+    video_set_mode(vga_an, vga_al);
+}
+
+void volcado(uint8_t* p) {
+    pass_video_options();
+    input_words_to_platform();
+    video_present(p, vga_an, vga_al, mem[fps]);
+    input_words_from_platform();
+    init_volcado();
+}
+
+void tecla() {
+    pass_video_options();  // the pointer's position is divided by the window's scale
+    input_words_to_platform();
+    input_poll();
+    input_words_from_platform();
+}
+
+void readmouse() {
+    pass_video_options();
+    input_words_to_platform();
+    input_poll();
+    input_clamp_pointer(vga_an, vga_al);
+    input_words_from_platform();
+}
