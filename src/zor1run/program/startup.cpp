@@ -3,6 +3,7 @@
 
 #include "startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +287,10 @@ void inicializacion() {
 void mainloop() {
     if (splashtime > 0 && platform_ticks() - oldticks < uint32_t(splashtime)) {
         tecla();
+        // Nothing else to do while the splash shows: sleep a little between event pumps
+        // instead of spinning (ten milliseconds keeps a quit request prompt).
+        const uint32_t left = uint32_t(splashtime) - (platform_ticks() - oldticks);
+        platform_sleep(int(std::min<uint32_t>(left, 10)));
         return;
     }
     splashtime = 0;
