@@ -32,7 +32,7 @@ struct Window {
 
 voidpf ZCALLBACK win_open(voidpf, const void* filename, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-    FILE* f = std::fopen(static_cast<const char*>(filename), "rb");
+    FILE* f = fopen_regular(static_cast<const char*>(filename));
     if (!f) return nullptr;
     int64_t length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -177,7 +177,18 @@ FILE* memz_open_file(char* name) {
         len = zorz_open_file(member.c_str());
         if (len == 0) return nullptr;
     }
-    FILE* f = fmemopen(zipptr, size_t(len), "rb");
     progress("zipptr %x, len: %d\n", unsigned(uintptr_t(zipptr)), len);
+    // The stream owns a copy of the member, freed when it is closed: a stream can stay open
+    // across later lookups (an animation is read frame by frame), and each lookup frees the
+    // member extracted before it. The buffer has one byte to spare, where the C library
+    // writes the zero that ends a memory stream's text, after the member's last byte.
+    FILE* f = fmemopen(nullptr, size_t(len) + 1, "w+");
+    if (f && (std::fwrite(zipptr, 1, size_t(len), f) != size_t(len) ||
+              std::fseek(f, 0, SEEK_SET) != 0)) {
+        std::fclose(f);
+        f = nullptr;
+    }
+    std::free(zipptr);
+    zipptr = nullptr;
     return f;
 }

@@ -10,11 +10,12 @@
 extern int datastartpos;
 extern char exebin[256];
 
-// The file last extracted (freed when the next one is extracted), or null.
+// The file last extracted by zorz_open_file (freed when the next one is extracted), or null.
 extern uint8_t* zipptr;
 
-// A read-only stream over the archived file for `name` (backslashes in it are rewritten to
-// slashes in place), or null. Tries the bare file name, then "ext/name.ext" in lower case.
+// A stream over a copy of the archived file for `name` (backslashes in it are rewritten to
+// slashes in place), or null; the copy lives as long as the stream, whatever is looked up
+// after it. Tries the bare file name, then "ext/name.ext" in lower case.
 FILE* memz_open_file(char* name);
 // Looks up one member name (case-insensitively); on success the member is in `zipptr` and
 // the result is its length; 0 means not found.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Buffer sizes the callers use, terminating zero included.
 constexpr int _MAX_PATH = 144;
@@ -23,6 +24,10 @@ struct find_t {
     char name[256];
 };
 
+// Opens `path` for reading when it is a regular file, else null. The open does not wait (a
+// FIFO would wait for a writer for ever) and the type is checked on the opened file itself,
+// so a name that changes between the check and the read cannot slip through.
+FILE* fopen_regular(const char* path);
 // Splits `path` into directory (up to and including the last "/"), base name and extension
 // (from the first "." of the last component, dot included). `drive` is not written; any
 // output may be null.

@@ -267,8 +267,17 @@ TEST(Cli, TemplateMustEndWithinTheImage) {
 
 TEST(Cli, FramesOptionEndsAnEndlessGameInOrder) {
     TempDir dir;
-    RunResult r = run_game(dir, image_bytes("main:\n lfrm 0\n ljmp main\n"), {"--frames", "25"});
+    RunResult r = run_game(dir, image_bytes("main:\n lfrm 0\n ljmp main\n"),
+                           {"--frames", "25", "--dump-frames", "out"});
     EXPECT_EQ(r.status, 0);
+    // Exactly 25 frames were shown: frame00000.bmp to frame00024.bmp, and no other.
+    std::vector<std::string> shown;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out")))
+        shown.push_back(e.path().filename().string());
+    std::sort(shown.begin(), shown.end());
+    ASSERT_EQ(shown.size(), 25u);
+    EXPECT_EQ(shown.front(), "frame00000.bmp");
+    EXPECT_EQ(shown.back(), "frame00024.bmp");
 }
 
 TEST(Cli, FixedClockMakesTimersRepeatable) {

@@ -77,13 +77,20 @@ const std::vector<std::string> installed = {
     "bin/zorgfx",
     "bin/zorpack",
     "include/zor32run/zorplugin.h",
+    "games/gemchase",
+    "games/hillrun",
+    "games/rocket",
     "share/doc/zor32run/README.md",
-    "share/man/man1/zorasm.1",
-    "share/man/man1/zorgfx.1",
-    "share/man/man1/zorpack.1",
-    "share/man/man6/zor32run.6",
-    "share/zor32run/examples/family.zx",
-    "share/zor32run/examples/gemchase",
+    "share/doc/zor32run/changelog.gz",
+    "share/doc/zor32run/copyright",
+    "share/games/zor32run/examples/family.zx",
+    "share/man/man1/zorasm.1.gz",
+    "share/man/man1/zorgfx.1.gz",
+    "share/man/man1/zorpack.1.gz",
+    "share/man/man6/gemchase.6.gz",
+    "share/man/man6/hillrun.6.gz",
+    "share/man/man6/rocket.6.gz",
+    "share/man/man6/zor32run.6.gz",
 };
 
 TEST(Install, InstallsTheCommandsPagesDocsAndExamples) {
@@ -94,7 +101,7 @@ TEST(Install, InstallsTheCommandsPagesDocsAndExamples) {
     const std::vector<std::string> files = files_under(dir.path());
     for (const std::string& f : installed)
         EXPECT_TRUE(std::count(files.begin(), files.end(), f)) << f << " not installed";
-    for (const char* program : {"bin/zor32run", "bin/zorasm", "share/zor32run/examples/gemchase"})
+    for (const char* program : {"bin/zor32run", "bin/zorasm", "games/gemchase"})
         EXPECT_TRUE((fs::status(dir.file(program)).permissions() & fs::perms::owner_exec) !=
                     fs::perms::none)
             << program;
@@ -127,14 +134,25 @@ TEST(Install, DebianPackageHoldsItsFilesAndRunsAGame) {
 
     r = zortest::run_program({dir.file("root/usr/bin/zor32run"), "--headless", "--no-splash",
                               "--frames", "20",
-                              dir.file("root/usr/share/zor32run/examples/family.zx")},
+                              dir.file("root/usr/share/games/zor32run/examples/family.zx")},
                              dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    r = zortest::run_program({dir.file("root/usr/share/zor32run/examples/gemchase"), "-q",
-                              "--headless", "--no-splash", "--frames", "20"},
-                             dir.path());
+    r = zortest::run_program(
+        {dir.file("root/usr/games/gemchase"), "-q", "--headless", "--no-splash", "--frames", "20"},
+        dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");  // quiet, and nothing went wrong
+
+    // The manual pages are gzip files that man reads.
+    r = zortest::run_shell("gzip -dc " + dir.file("root/usr/share/man/man6/zor32run.6.gz"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(".TH ZOR32RUN 6", 0), 0u) << r.out.substr(0, 80);
+
+    // Debian's policy checker finds no error (its warnings are allowed).
+    if (!zortest::have_tool("lintian")) GTEST_SKIP() << "lintian not installed";
+    r = zortest::run_shell("lintian --no-cfg --tag-display-limit 0 " + deb + " 2>&1");
+    EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace

@@ -141,6 +141,29 @@ TEST(Archive, TheRequestIsRewrittenAndTheLookupReported) {
     EXPECT_NE(out.find(", len: 1\n"), std::string::npos);
 }
 
+// A stream handed out holds its member for as long as it is open: later lookups (which
+// replace the extracted member) leave it whole, with its length and its last byte.
+TEST(Archive, AStreamOutlivesLaterLookups) {
+    TempDir dir;
+    Bytes big(300 * 1024);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = uint8_t(i * 13 + 1);
+    big.back() = 0xFF;
+    make_zip("data.zor", {{"big.flc", big}, {"small.fpg", content("small")}}, false);
+    char a[] = "big.flc", b[] = "small.fpg";
+    testing::internal::CaptureStdout();
+    FILE* first = memz_open_file(a);
+    FILE* second = memz_open_file(b);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(std::fseek(first, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(first), long(big.size()));
+    std::rewind(first);
+    EXPECT_EQ(read_stream(first), big);
+    EXPECT_EQ(read_stream(second), content("small"));
+}
+
 // A member of 0 bytes is found and read (nothing), then counts as not found: both tries
 // report it, and no stream is handed out.
 TEST(Archive, AnEmptyMemberIsReadAndCountsAsNotFound) {

@@ -45,10 +45,30 @@ const browser = await puppeteer.launch({
          '--window-size=800,600'],
 });
 
+// Every sound the page hands the browser's decoder, counted as it is decoded or refused.
+function countDecodedSounds() {
+  const sounds = window.zorSounds = { asked: 0, decoded: 0, refused: [] };
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function(data, onDone, onFail) {
+    sounds.asked++;
+    return decode.call(this, data, buffer => {
+      sounds.decoded++;
+      if (onDone) onDone(buffer);
+    }, err => {
+      sounds.refused.push(String(err));
+      if (onFail) onFail(err);
+    });
+  };
+}
+
 const pages = [];
 async function open(site, args) {
   const page = await browser.newPage();
   pages.push(page);
+  // Any uncaught error of the page fails the case it happens in.
+  page.errors = [];
+  page.on('pageerror', err => page.errors.push(String(err && err.message || err)));
+  await page.evaluateOnNewDocument(countDecodedSounds);
   const query = args ? '?args=' + encodeURIComponent(args.join(' ')) : '';
   await page.goto(`${base}/${site}/index.html${query}`);
   return page;
@@ -92,9 +112,26 @@ const cases = [
       await saveCanvas(page, shot);
       const s = await pageState(page);
       if (s.status !== '0') return `status ${s.status}, page says: ${s.error}`;
+      if (s.errorShown) return `the page shows an error: ${s.error}`;
       const desktop = path.join(work, 'desktop', 'gemchase',
                                 `frame${String(frames - 1).padStart(5, '0')}.bmp`);
       return samePixels(shot, desktop);
+    },
+  },
+  {
+    name: 'every sound of Gem Chase is decoded by the browser',
+    async run() {
+      const page = await open('gemchase', ['--fixed-clock', '--no-splash', '--frames', 5]);
+      await waitState(page, 'ended', 60);
+      // Decoding finishes after the load returned; wait until each sound has an answer.
+      await page.waitForFunction(
+        () => zorSounds.decoded + zorSounds.refused.length >= zorSounds.asked,
+        { timeout: 30000, polling: 50 }).catch(() => {});
+      const sounds = await page.evaluate(() => zorSounds);
+      const s = await pageState(page);
+      // Its two sounds: chime.pcm (headerless PCM) and hit.wav.
+      return sounds.asked === 2 && sounds.decoded === 2 && !s.errorShown
+        ? null : `sounds ${JSON.stringify(sounds)}, error box "${s.error}"`;
     },
   },
   {
@@ -178,6 +215,8 @@ for (const c of cases) {
   } catch (err) {
     problem = String(err && err.stack || err);
   }
+  const errors = pages.flatMap(page => page.errors);
+  if (!problem && errors.length) problem = 'page errors: ' + errors.join('; ');
   for (const page of pages.splice(0)) await page.close().catch(() => {});
   console.log(`${problem ? 'FAIL' : 'ok  '} ${c.name}${problem ? ': ' + problem : ''}`);
   if (problem) failed++;

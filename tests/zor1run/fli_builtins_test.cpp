@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +26,7 @@ using flic::frame;
 
 namespace {
 
-enum Code { start_fli_ = 43, frame_fli_ = 44, end_fli_ = 45, reset_fli_ = 46 };
+enum Code { set_mode_ = 36, start_fli_ = 43, frame_fli_ = 44, end_fli_ = 45, reset_fli_ = 46 };
 
 constexpr const char* anim_game = "text a \"a.flc\"\n"
                                   "text b \"b.flc\"\n"
@@ -167,6 +168,41 @@ TEST(StartFli, WhileOpenClosesTheEarlierAnimation) {
     testing::internal::GetCapturedStdout();
 }
 
+// A change of screen mode frees the background the animation was decoding into: the
+// animation goes on into the new background, cut to its size.
+TEST(FrameFli, GoesOnIntoTheNewBackgroundAfterSetMode) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        std::vector<uint8_t> rows;  // the new background's top-left 4 x 2 after frame 2
+    } cases[] = {
+        {"a larger screen", 640480, {2, 2, 2, 2, 2, 2, 2, 2}},
+        {"a screen smaller than the animation", 3001, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zortest::ScratchCwd dir;
+        AnimGame g;
+        write("a.flc", numbered(3));
+        testing::internal::CaptureStdout();
+        mini_game::call(start_fli_, {g.sym("a"), 0, 0});
+        EXPECT_EQ(frame_results(1), (std::vector<int32_t>{1}));
+        mini_game::call(set_mode_, {c.mode});
+        EXPECT_EQ(frame_results(1), (std::vector<int32_t>{2}));
+        testing::internal::GetCapturedStdout();
+        const int w = std::min(vga_an, 4), h = std::min(vga_al, 2);
+        std::vector<uint8_t> shown;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                shown.push_back(copia2[y * vga_an + x]);
+        EXPECT_EQ(shown, c.rows);
+        if (vga_an > 4) {
+            EXPECT_EQ(copia2[4], 0);  // right of the animation
+        }
+        mini_game::call(end_fli_, {});
+    }
+}
+
 TEST(FrameFli, DamagedFiles) {
     const Bytes paint1 = chunk(15, Data{1, 4, 1, 1, 4, 1});
     const Bytes paint2 = chunk(15, Data{1, 4, 2, 1, 4, 2});
@@ -232,9 +268,7 @@ TEST(FrameFli, DamagedFiles) {
         });
         EXPECT_EQ(results, c.results);
         EXPECT_EQ(end.ended, c.ends);
-        if (c.ends) {
-            EXPECT_EQ(end.status, 1);
-        }
+        if (c.ends) { EXPECT_EQ(end.status, 1); }
         const size_t at = end.output.find("Frames: ");
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(end.output.substr(end.output.find('\n', at) + 1), c.out);

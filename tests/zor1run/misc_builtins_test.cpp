@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "builtins.h"
+#include "host.h"
+#include "input.h"
 #include "mini_game.h"
 #include "palette.h"
 #include "planes.h"
@@ -257,6 +259,44 @@ TEST(Save, ReplacesAnEarlierFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"x.dat"});
 }
 
+// A "dat" folder that is a link to another folder is followed, as a folder is: only the
+// person who set up the game's folder can make such a link (no built-in makes links or
+// folders), so it leads where they chose, for instance to keep saves on another disk. The
+// game's names stay confined: whatever the name, the file lands directly in the linked
+// folder; and a link standing where the file goes is replaced, never written through.
+TEST(Save, ADatFolderThatIsALinkIsFollowed) {
+    IdleGame game;
+    zortest::ScratchCwd dir;
+    fs::create_directories("saves");
+    fs::create_directory_symlink("saves", "dat");
+    fs::create_directories("outside");
+    ASSERT_TRUE(zortest::write_file("outside/keep.dat", "keep"));
+    fs::create_symlink("../outside/keep.dat", "saves/linked.dat");
+    mem[1000] = 7;
+    struct Case {
+        const char* name;
+        const char* lands;  // the file written
+    } cases[] = {
+        {"x.dat", "saves/x.dat"},
+        {"../../y.dat", "saves/y.dat"},
+        {"/tmp/z.dat", "saves/z.dat"},
+        {"linked.dat", "saves/linked.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(save_, {text(c.name), 1000, 1}), text(c.name));
+        EXPECT_FALSE(fs::is_symlink(c.lands));
+        EXPECT_EQ(zortest::read_file(c.lands), words({7}));
+        mem[2000] = 0;
+        EXPECT_EQ(call(load_, {text(c.name), 2000}), text(c.name));
+        EXPECT_EQ(mem[2000], 7);
+    }
+    EXPECT_TRUE(fs::is_symlink("dat"));
+    EXPECT_EQ(zortest::read_file("outside/keep.dat"), "keep");
+    EXPECT_EQ(files(), (std::vector<std::string>{"outside/keep.dat", "saves/linked.dat",
+                                                 "saves/x.dat", "saves/y.dat", "saves/z.dat"}));
+}
+
 TEST(SetFps, Clamps) {
     struct Case {
         int fps, skips;
@@ -318,6 +358,38 @@ TEST(FixedAnswers, JoystickCdAndSystem) {
         EXPECT_EQ(r, c.want);
         EXPECT_EQ(end.output, c.out);
     }
+}
+
+TEST(JoystickQueries, AnswerFromTheRecordWhileAJoystickIsPresent) {
+    IdleGame game;
+    pad.present = true;
+    // Buttons 1 and 3 held, the pad pushed left and down.
+    pad.on = {1, 0, 1, 0, 1, 0, 0, 1};
+    read_joy();
+    struct Case {
+        const char* name;
+        int code;
+        int32_t arg, want;
+    } cases[] = {
+        {"button 0 held", get_joy_button_, 0, 1},    {"button 1 free", get_joy_button_, 1, 0},
+        {"button 2 held", get_joy_button_, 2, 1},    {"button 3 free", get_joy_button_, 3, 0},
+        {"axis 0 left", get_joy_position_, 0, -1},   {"axis 1 down", get_joy_position_, 1, 1},
+        {"axis 2 centred", get_joy_position_, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(call(c.code, {c.arg}), c.want);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no "get joy pos"
+    }
+    // --no-joystick: the fixed answers again, whatever the pad holds.
+    input_options.joystick = false;
+    EXPECT_EQ(call(get_joy_button_, {1}), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(call(get_joy_position_, {0}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "get joy pos\n");
+    input_options = InputOptions{};
+    pad_reset();
 }
 
 TEST(FixedAnswers, SystemRunsNothing) {

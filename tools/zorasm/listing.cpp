@@ -1,6 +1,5 @@
-// Image files and the code listing.
+// The code listing.
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "inter.h"
@@ -8,38 +7,6 @@
 #include "zorasm.h"
 
 namespace zorasm {
-
-std::vector<uint8_t> image_file_bytes(const std::vector<int32_t>& words) {
-    std::vector<uint8_t> bytes(size_t(image_skip) + 4 * words.size(), 0);
-    uint8_t* p = bytes.data() + image_skip;
-    for (int32_t w : words) {
-        auto u = uint32_t(w);
-        for (int i = 0; i < 4; i++)
-            *p++ = uint8_t(u >> (8 * i));
-    }
-    return bytes;
-}
-
-bool write_image_file(const std::string& path, const std::vector<int32_t>& words) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const std::vector<uint8_t> bytes = image_file_bytes(words);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
-bool read_image_file(const std::string& path, std::vector<int32_t>& words) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.size() < size_t(image_skip)) return false;
-    words.clear();
-    for (size_t at = image_skip; at + 4 <= bytes.size(); at += 4)
-        words.push_back(le_i32(&bytes[at]));
-    return true;
-}
 
 namespace {
 

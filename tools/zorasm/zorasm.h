@@ -73,6 +73,12 @@ struct Result {
 
 Result assemble(std::string_view source);
 
+// The names every program can use and their values: the predefined locals (_Id ..
+// _Resolution, their block indices) and the predefined globals (mouse, mouse.x ...,
+// scroll, scroll.z ... of element 0, m7, joy, setup and their fields, timer, text_z ... fps:
+// their addresses), all derived from the run-time's layout. zorc takes its names from here.
+const std::map<std::string, int32_t>& predefined_symbols();
+
 // A game file: 8819 zero bytes, then the words little-endian.
 std::vector<uint8_t> image_file_bytes(const std::vector<int32_t>& words);
 bool write_image_file(const std::string& path, const std::vector<int32_t>& words);

@@ -14,6 +14,9 @@
 
 #include <minizip/zip.h>
 
+#include "zorasm.h"
+#include "zorc.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
@@ -25,6 +28,9 @@ constexpr const char* usage =
     "Makes OUTPUT: the run-time RUNTIME with the compiled game GAME and a zip archive of\n"
     "every file under DATA_FOLDER (folders kept, names as they are) appended to it.\n"
     "Without DATA_FOLDER the game reads its data from loose files or \"data.zor\".\n"
+    "GAME is an image (GAME.zx, its debug map GAME.zmap beside it when there is one) or a\n"
+    "Zor source (GAME.zs), compiled first. The debug map goes into the archive as\n"
+    "game.zmap (into the site folder with --web).\n"
     "With --web, makes the folder OUTDIR a web site that plays the game in a browser:\n"
     "index.html, zor32run.js, zor32run.wasm, the game (game.zx) and the archive of\n"
     "DATA_FOLDER (data.zor). The web run-time is looked up in $ZOR32RUN_WEB when set,\n"
@@ -50,8 +56,42 @@ void append_le32(Bytes& b, uint32_t v) {
         b.push_back((unsigned char)(v >> (8 * i)));
 }
 
-// Zips every regular file under `folder` into `zip_path`, deflated, in name order.
-bool make_archive(const fs::path& folder, const std::string& zip_path) {
+// The game's image file bytes and its debug map's text ("" when it has none). A source
+// (.zs) is compiled; its errors are printed as zorc prints them. Returns an exit status
+// for a failure, or -1.
+int load_game(const std::string& game, Bytes& image, std::string& map) {
+    if (game.size() > 3 && game.compare(game.size() - 3, 3, ".zs") == 0) {
+        zorc::Output out = zorc::compile_file(game);
+        if (!out.ok()) {
+            std::fputs(zorc::format_errors(out.errors).c_str(), stderr);
+            return 1;
+        }
+        image = zorasm::image_file_bytes(out.words);
+        map = out.map.to_text();
+        return -1;
+    }
+    if (!read_all(game, image) || image.empty()) {
+        std::fprintf(stderr, "zorpack: cannot read the game %s\n", game.c_str());
+        return 1;
+    }
+    Bytes text;
+    if (read_all(debug_map_path(game), text)) map.assign(text.begin(), text.end());
+    return -1;
+}
+
+bool add_member(zipFile zf, const std::string& member, const Bytes& data) {
+    zip_fileinfo info{};
+    return zipOpenNewFileInZip64(zf, member.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                 Z_DEFLATED, Z_BEST_COMPRESSION,
+                                 data.size() > 0xFFFFFFFFu) == ZIP_OK &&
+           zipWriteInFileInZip(zf, data.data(), unsigned(data.size())) == ZIP_OK &&
+           zipCloseFileInZip(zf) == ZIP_OK;
+}
+
+// Zips every regular file under `folder` into `zip_path`, deflated, in name order, and the
+// debug map `map` (when not empty) as game.zmap unless the folder has a file of that name.
+bool make_archive(const fs::path& folder, const std::string& zip_path,
+                  const std::string& map = "") {
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec);
@@ -73,17 +113,15 @@ bool make_archive(const fs::path& folder, const std::string& zip_path) {
             ok = false;
             break;
         }
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip64(zf, member.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_BEST_COMPRESSION,
-                                  data.size() > 0xFFFFFFFFu) != ZIP_OK ||
-            zipWriteInFileInZip(zf, data.data(), unsigned(data.size())) != ZIP_OK ||
-            zipCloseFileInZip(zf) != ZIP_OK) {
+        if (!add_member(zf, member, data)) {
             ok = false;
             break;
         }
         std::printf("  %s (%zu bytes)\n", member.c_str(), data.size());
     }
+    std::error_code exists_ec;
+    if (ok && !map.empty() && !fs::exists(folder / "game.zmap", exists_ec))
+        ok = add_member(zf, "game.zmap", Bytes(map.begin(), map.end()));
     if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
     return ok;
 }
@@ -133,10 +171,8 @@ int pack_web(int argc, char** argv) {
         return 1;
     }
     Bytes image;
-    if (!read_all(game, image) || image.empty()) {
-        std::fprintf(stderr, "zorpack: cannot read the game %s\n", game.c_str());
-        return 1;
-    }
+    std::string map;
+    if (int status = load_game(game, image, map); status >= 0) return status;
     if (argc == 5 && !fs::is_directory(argv[3])) {
         std::fprintf(stderr, "zorpack: %s is not a folder\n", argv[3]);
         return 1;
@@ -157,6 +193,14 @@ int pack_web(int argc, char** argv) {
     }
     if (!write_all((outdir / "game.zx").string(), image)) {
         std::fprintf(stderr, "zorpack: cannot write %s\n", (outdir / "game.zx").c_str());
+        return 1;
+    }
+    // The debug map sits beside the game; one left from an earlier packing goes.
+    const fs::path map_path = outdir / "game.zmap";
+    if (map.empty()) {
+        fs::remove(map_path, ec);
+    } else if (!write_all(map_path.string(), Bytes(map.begin(), map.end()))) {
+        std::fprintf(stderr, "zorpack: cannot write %s\n", map_path.c_str());
         return 1;
     }
     // Without a data folder an archive left from an earlier packing would be served as
@@ -192,14 +236,12 @@ int main(int argc, char** argv) {
     }
     const std::string runtime = argv[1], game = argv[2], output = argv[argc - 1];
     Bytes exe, image, archive;
+    std::string map;
     if (!read_all(runtime, exe)) {
         std::fprintf(stderr, "zorpack: cannot read the run-time %s\n", runtime.c_str());
         return 1;
     }
-    if (!read_all(game, image) || image.empty()) {
-        std::fprintf(stderr, "zorpack: cannot read the game %s\n", game.c_str());
-        return 1;
-    }
+    if (int status = load_game(game, image, map); status >= 0) return status;
     if (argc == 5) {
         const fs::path folder = argv[3];
         if (!fs::is_directory(folder)) {
@@ -207,7 +249,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string tmp = output + ".zip.tmp";
-        const bool ok = make_archive(folder, tmp) && read_all(tmp, archive);
+        // A game without a data folder has no archive to carry its map: the run-time would
+        // then look for its data in the archive instead of data.zor.
+        const bool ok = make_archive(folder, tmp, map) && read_all(tmp, archive);
         std::remove(tmp.c_str());
         if (!ok) {
             std::fprintf(stderr, "zorpack: cannot make the archive of %s\n", argv[3]);

@@ -54,8 +54,9 @@ int pcm2wav(FILE* in, long in_len, FILE* out, long out_len) {
         std::free(data);
         return pcm_read_short;
     }
-    // The data length is a 32-bit field and the whole image must fit in the output.
-    const bool fits = in_len <= long(UINT32_MAX - 36) && out_len >= wav_header_len &&
+    // The data length is a 32-bit field and the whole image must fit in the output. The
+    // limit is compared in 64 bits: where long has 32 (the browser's build) it would wrap.
+    const bool fits = int64_t(in_len) <= int64_t(UINT32_MAX) - 36 && out_len >= wav_header_len &&
                       in_len <= out_len - wav_header_len;
     const bool ok = fits && SaveWAV(data, uint32_t(in_len), out);
     std::free(data);

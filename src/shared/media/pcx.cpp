@@ -1,6 +1,10 @@
 // PCX screenshots.
 #include "pcx.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,17 +72,18 @@ int graba_PCX(const uint8_t* image, int width, int height, FILE* f) {
 
 void snapshot(const uint8_t* buffer, int w, int h) {
     char name[32];
-    // The first name that does not open. After SNAP9999 the names would grow a fifth
-    // digit; stop there instead of searching on.
+    // The first name that is free. After SNAP9999 the names would grow a fifth digit; stop
+    // there instead of searching on. The file is created new: a name already there, of any
+    // kind (a FIFO, which an open would wait on for ever, or a link), is taken and skipped.
     for (int n = 0; n < 10000; n++) {
         std::snprintf(name, sizeof name, "SNAP%04d.PCX", n);
-        FILE* probe = std::fopen(name, "rb");
-        if (probe) {
-            std::fclose(probe);
-            continue;
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (!f) {
+            if (fd >= 0) ::close(fd);
+            return;  // the screenshot is skipped
         }
-        FILE* f = std::fopen(name, "wb");
-        if (!f) return;  // the screenshot is skipped
         graba_PCX(buffer, w, h, f);
         std::fclose(f);
         return;

@@ -365,6 +365,12 @@ int Nextframe() {
     return flc.FrameCount;
 }
 
+void FlcRetarget(uint8_t* target, int target_w, int target_h) {
+    flc.buffer = target;
+    flc.target_w = std::max(target_w, 0);
+    flc.target_h = std::max(target_h, 0);
+}
+
 void EndFli() {
     if (flc.file) std::fclose(flc.file);
     std::free(flc.pMembuf);

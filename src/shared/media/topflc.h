@@ -54,6 +54,9 @@ int StartFLI(FILE* file, const char* path, uint8_t* target, int target_w, int ta
 // last frame, for a corrupt frame, or when no animation is open. `flc.drawn` tells whether
 // the target changed (a prefix frame counts but draws nothing).
 int Nextframe();
+// Points the animation that is open (if any) at a new target, for when the old one is
+// freed (a change of screen mode): later frames are decoded into it, clipped to its size.
+void FlcRetarget(uint8_t* target, int target_w, int target_h);
 // Closes the animation and frees its buffer.
 void EndFli();
 

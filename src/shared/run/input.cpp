@@ -1,8 +1,12 @@
-// Keyboard and mouse: SDL events turned into the key table indexed by PC scan codes, the
-// words shift_status, ascii and scan_code, and the pointer and its buttons.
+// Keyboard, mouse and pad: SDL events turned into the key table indexed by PC scan codes,
+// the words shift_status, ascii and scan_code, the pointer and its buttons, and the pad.
+// The pad is read from joystick events only (never from the opened device), so pushed
+// events and a real joystick take the same path.
 #include "input.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 #include "keymap.h"
 #include "shutdown.h"
@@ -12,6 +16,8 @@ InputWords input_words = {};
 uint8_t kbdFLAGS[128] = {};
 int alt_x = 0;
 int _mouse_x = 0, _mouse_y = 0;
+PadState pad = {};
+InputOptions input_options;
 
 namespace {
 
@@ -63,6 +69,82 @@ void button(Uint8 which, int value) {
     }
 }
 
+// The joystick as its events left it: hat 0, the first stick and the first four buttons.
+struct Joystick {
+    int hat;   // SDL_HAT_* bits
+    int x, y;  // axes 0 and 1
+    std::array<int32_t, 4> buttons;
+};
+Joystick stick = {};
+
+// The modifier bit a key of the pad sets while held (Control, Shift, Alt), as a key press
+// would.
+int pad_modifier(int scan) {
+    constexpr struct {
+        int scan, bit;
+    } bits[] = {{29, st_ctrl}, {42, st_lshift}, {54, st_rshift}, {56, st_alt}};
+    for (const auto& b : bits)
+        if (b.scan == scan) return b.bit;
+    return 0;
+}
+
+// A pad control pressed or released as the key the player gave it.
+void pad_key(int control, bool down) {
+    const NamedKey k = key_by_scan(input_options.pad_keys_scan[size_t(control)] & 127);
+    const int bit = pad_modifier(k.scan);
+    if (down) {
+        input_words.scan_code = k.scan;
+        input_words.ascii = k.ascii;
+        input_words.shift_status |= bit;
+    } else {
+        input_words.shift_status &= ~bit;
+    }
+    kbdFLAGS[k.scan] = down ? 1 : 0;
+}
+
+// The pad's controls from the joystick's state; with pad keys, each change is a key press
+// or release.
+void pad_update() {
+    constexpr int hat_bits[] = {0, 0, 0, 0, SDL_HAT_LEFT, SDL_HAT_RIGHT, SDL_HAT_UP, SDL_HAT_DOWN};
+    std::array<int32_t, pad_controls> on = {};
+    for (int b = 0; b < 4; b++)
+        on[size_t(b)] = stick.buttons[size_t(b)];
+    for (int c = pad_left; c <= pad_down; c++)
+        on[size_t(c)] = (stick.hat & hat_bits[c]) != 0;
+    on[pad_left] |= stick.x < -pad_dead_zone;
+    on[pad_right] |= stick.x > pad_dead_zone;
+    on[pad_up] |= stick.y < -pad_dead_zone;
+    on[pad_down] |= stick.y > pad_dead_zone;
+    if (input_options.pad_keys)
+        for (int c = 0; c < pad_controls; c++)
+            if (on[size_t(c)] != pad.on[size_t(c)]) pad_key(c, on[size_t(c)] != 0);
+    pad.on = on;
+}
+
+// One joystick event into the pad; events of further joysticks, axes, hats and buttons are
+// left out.
+void joystick_event(const SDL_Event& ev) {
+    if (!input_options.joystick) return;  // dropped, as every other event
+    const int which = ev.type == SDL_JOYAXISMOTION  ? ev.jaxis.which
+                      : ev.type == SDL_JOYHATMOTION ? ev.jhat.which
+                                                    : ev.jbutton.which;
+    if (which != 0) return;
+    pad.present = true;
+    switch (ev.type) {
+    case SDL_JOYAXISMOTION:
+        if (ev.jaxis.axis == 0) stick.x = ev.jaxis.value;
+        if (ev.jaxis.axis == 1) stick.y = ev.jaxis.value;
+        break;
+    case SDL_JOYHATMOTION:
+        if (ev.jhat.hat == 0) stick.hat = ev.jhat.value;
+        break;
+    default:
+        if (ev.jbutton.button < 4) stick.buttons[ev.jbutton.button] = ev.type == SDL_JOYBUTTONDOWN;
+        break;
+    }
+    pad_update();
+}
+
 // The input's shutdown step: the mouse and the keyboard released.
 void input_shutdown() {
     mouse_off();
@@ -87,7 +169,11 @@ void mouse_off() {}
 void mouse_window() {}
 void check_mouse() {}
 void tecla_bios() {}
-void read_joy() {}
+
+void pad_reset() {
+    pad = {};
+    stick = {};
+}
 
 void checkmod(int mod) {
     if (mod == 0) return;
@@ -103,7 +189,6 @@ void input_poll() {
         fill_sdl2key();
         mapped = true;
     }
-    const int k = window_scale();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -111,13 +196,16 @@ void input_poll() {
         case SDL_KEYDOWN: key_down(ev.key.keysym); break;
         case SDL_KEYUP: key_up(ev.key.keysym); break;
         case SDL_MOUSEMOTION:
-            // A scaled window reports window pixels; games see screen pixels.
-            input_words.mouse_x = ev.motion.x / k;
-            input_words.mouse_y = ev.motion.y / k;
+            // The window reports its own pixels; games see screen pixels.
+            window_to_screen(ev.motion.x, ev.motion.y, input_words.mouse_x, input_words.mouse_y);
             break;
         case SDL_MOUSEBUTTONDOWN: button(ev.button.button, 1); break;
         case SDL_MOUSEBUTTONUP: button(ev.button.button, 0); break;
-        default: break;  // joystick and every other event
+        case SDL_JOYAXISMOTION:
+        case SDL_JOYHATMOTION:
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP: joystick_event(ev); break;
+        default: break;  // every other event
         }
         if ((input_words.shift_status & st_alt) && input_words.scan_code == key_X) alt_x = 1;
     }
@@ -137,8 +225,12 @@ void input_clamp_pointer(int w, int h) {
 }
 
 void set_mouse(int x, int y) {
-    const int k = window_scale();
-    // The centre of the window pixels that show screen pixel (x, y), so that the motion
-    // event that follows divides back to (x, y).
-    SDL_WarpMouse(Uint16(x * k + k / 2), Uint16(y * k + k / 2));
+    // The centre of the window pixels that show screen pixel (x, y), the point clamped to
+    // the screen first: the libraries disagree on a warp past the window's edge (one moves
+    // the pointer out of the window, another stops it at the edge), and a negative point
+    // would wrap round in the warp's unsigned coordinates. The motion event that follows
+    // maps back to the clamped point.
+    int wx = 0, wy = 0;
+    screen_to_window(x, y, wx, wy);
+    SDL_WarpMouse(Uint16(wx), Uint16(wy));
 }

@@ -5,6 +5,7 @@
 #ifndef __EMSCRIPTEN__
 #include <SDL_keysym.h>
 #endif
+#include <cstdlib>
 #include <cstring>
 
 uint8_t sdl2key[sdl2key_size];
@@ -127,4 +128,64 @@ void fill_sdl2key() {
     for (const KeyRange& k : key_map)
         for (int i = 0; i < k.count; i++)
             sdl2key[k.first_symbol + i] = uint8_t(k.code + i);
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    NamedKey key;
+};
+// The keys a setting can name besides letters, digits and F1 to F12 (scan codes as in
+// the key map above).
+constexpr KeyName key_names[] = {
+    {"esc", {1, 27}},       {"escape", {1, 27}}, {"minus", {12, '-'}}, {"plus", {13, '+'}},
+    {"backspace", {14, 8}}, {"tab", {15, 9}},    {"enter", {28, 13}},  {"return", {28, 13}},
+    {"control", {29, 0}},   {"ctrl", {29, 0}},   {"shift", {42, 0}},   {"lshift", {42, 0}},
+    {"rshift", {54, 0}},    {"alt", {56, 0}},    {"space", {57, ' '}}, {"caps_lock", {58, 0}},
+    {"home", {71, 0}},      {"up", {72, 0}},     {"pgup", {73, 0}},    {"left", {75, 0}},
+    {"right", {77, 0}},     {"end", {79, 0}},    {"down", {80, 0}},    {"pgdn", {81, 0}},
+    {"ins", {82, 0}},       {"insert", {82, 0}}, {"del", {83, 0}},     {"delete", {83, 0}},
+};
+
+struct KeyRow {
+    const char* chars;  // the characters of a row of keys, left to right
+    int scan;           // scan code of the first
+};
+constexpr KeyRow key_rows[] = {
+    {"1234567890", 2}, {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool same_name(const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+        if (lower(*a) != lower(*b)) return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+NamedKey key_by_name(const char* name) {
+    for (const KeyName& k : key_names)
+        if (same_name(name, k.name)) return k.key;
+    if (name[0] && !name[1])
+        for (const KeyRow& r : key_rows)
+            if (const char* at = std::strchr(r.chars, lower(name[0])))
+                return {r.scan + int(at - r.chars), lower(name[0])};
+    if (lower(name[0]) == 'f' && name[1]) {
+        char* end = nullptr;
+        const long n = std::strtol(name + 1, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 12) return {int(n <= 10 ? 58 + n : 76 + n), 0};
+    }
+    return {0, 0};
+}
+
+NamedKey key_by_scan(int scan) {
+    for (const KeyName& k : key_names)
+        if (k.key.scan == scan) return k.key;
+    for (const KeyRow& r : key_rows) {
+        const int i = scan - r.scan;
+        if (i >= 0 && i < int(std::strlen(r.chars))) return {scan, r.chars[i]};
+    }
+    return {scan, 0};
 }

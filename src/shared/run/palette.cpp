@@ -49,6 +49,20 @@ void set_paleta() {
     if (palette_hook) palette_hook();
 }
 
+namespace {
+// True when the surface's palette holds the 256 colours. sdl12-compat (SDL 1.2 over SDL 2)
+// sets them but answers 0 where SDL 1.2 answers 1, so the answer alone cannot tell.
+bool palette_holds(const SDL_Surface* s, const SDL_Color* colours) {
+    const SDL_Palette* p = s->format ? s->format->palette : nullptr;
+    if (!p || p->ncolors < 256) return false;
+    for (int i = 0; i < 256; i++)
+        if (p->colors[i].r != colours[i].r || p->colors[i].g != colours[i].g ||
+            p->colors[i].b != colours[i].b)
+            return false;
+    return true;
+}
+}  // namespace
+
 // Loads the active palette into the window. Nothing reaches the window while the splash
 // shows: the game's palette would spoil the picture.
 // The palette is kept in shown_palette even before the window opens: the window takes it
@@ -61,7 +75,8 @@ void set_dac() {
     SDL_Color colours[256];
     for (int i = 0; i < 256; i++)
         colours[i] = {shown_palette[3 * i], shown_palette[3 * i + 1], shown_palette[3 * i + 2], 0};
-    if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) == 0)
+    if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) == 0 &&
+        !palette_holds(vga, colours))
         std::printf("Failed to set palette :(\n");
 }
 

@@ -1,5 +1,6 @@
 #include "platform.h"
 #include "console.h"
+#include "input.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -64,11 +65,16 @@ void platform_init() {
         if (zorjoy) {
             progress("NUmhats: %d\nNumButtons: %d", SDL_JoystickNumHats(zorjoy),
                      SDL_JoystickNumButtons(zorjoy));
-            if (SDL_JoystickNumHats(zorjoy) == 0) {
+            // Without the pad only a joystick with a hat stays open, and nothing reads it.
+            if (!input_options.joystick && SDL_JoystickNumHats(zorjoy) == 0) {
                 SDL_JoystickClose(zorjoy);
                 zorjoy = nullptr;
             }
         }
+    }
+    if (zorjoy && input_options.joystick) {
+        SDL_JoystickEventState(SDL_ENABLE);  // its changes come as events through the pump
+        pad.present = true;
     }
 }
 

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Starts SDL with every subsystem and opens a joystick that has a hat, printing what
-// start-up prints about it.
+// Starts SDL with every subsystem and opens the first joystick, printing what start-up
+// prints about it; it feeds the pad unless input_options.joystick is off, in which case
+// only a joystick with a hat stays open (unread).
 void platform_init();
 // Milliseconds since the media library started.
 uint32_t platform_ticks();

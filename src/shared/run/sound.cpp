@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,18 +94,37 @@ bool format_fits(uint64_t rate, uint32_t channels) {
     return rate >= min_rate && rate <= max_rate && channels >= 1 && channels <= max_channels;
 }
 
+// At most how many times longer the mixer's copy of a sound is than its samples as stored:
+// on the way to 44100 Hz 16-bit stereo its converter may widen every sample to 32 bits, makes
+// mono stereo and raises the rate by whole steps, with room for one step more; compressed
+// (ADPCM) samples are first decoded to 16 bits, 4 times longer.
+uint64_t mixer_growth(uint32_t rate, uint32_t channels, uint32_t bits, bool compressed) {
+    const uint64_t bytes = compressed ? 2 : std::clamp<uint32_t>((bits + 7) / 8, 1, 4);
+    uint64_t g = (compressed ? 4 : 1) * (4 / bytes);
+    if (channels == 1) g *= 2;
+    if (rate < 44100) g *= 2 * ((44100 + rate - 1) / rate);
+    return g;
+}
+
+// The mixer's buffer length is an int: the length of a longer converted sound would wrap
+// round, and the converter would write past the buffer it got.
+constexpr uint64_t max_mixer_bytes = INT32_MAX;
+
 bool riff_fits(const uint8_t* p, size_t len, size_t at) {
-    bool format_seen = false;
+    uint64_t growth = 0;  // 0 until the "fmt " chunk is seen
     while (at + 8 <= len) {
         const uint32_t n = le_u32(p + at + 4);
         if (n > len - at - 8) return false;
         if (std::memcmp(p + at, "fmt ", 4) == 0) {
             if (n < 16) return false;
-            const uint32_t channels = uint32_t(p[at + 10]) | uint32_t(p[at + 11]) << 8;
-            if (!format_fits(le_u32(p + at + 12), channels)) return false;
-            format_seen = true;
+            const uint8_t* f = p + at + 8;
+            const uint32_t tag = le_u16(f);
+            const uint32_t channels = le_u16(f + 2);
+            const uint32_t bits = le_u16(f + 14);
+            if (!format_fits(le_u32(f + 4), channels)) return false;
+            growth = mixer_growth(le_u32(f + 4), channels, bits, tag != 1);
         }
-        if (std::memcmp(p + at, "data", 4) == 0) return format_seen;
+        if (std::memcmp(p + at, "data", 4) == 0) return growth && n * growth <= max_mixer_bytes;
         at += 8 + size_t(n);
     }
     return false;
@@ -167,8 +188,32 @@ bool layout_fits(const uint8_t* p, size_t len) {
     return true;  // not one of those: the other decoders, or headerless PCM
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's mixer takes any bytes and learns only later, in the page, that it cannot
+// decode them: a failure the game never sees and the page shows as an error. So only the
+// kinds of file a browser decodes go to it; anything else is the language's headerless
+// PCM, which LoadSound turns into a WAV image first.
+struct Signature {
+    const char* bytes;
+    size_t n;
+};
+constexpr Signature browser_formats[] = {{"RIFF", 4}, {"OggS", 4}, {"fLaC", 4}, {"ID3", 3}};
+
+bool browser_decodes(const uint8_t* p, size_t len) {
+    for (const Signature& s : browser_formats)
+        if (len >= s.n && std::memcmp(p, s.bytes, s.n) == 0) return true;
+    return len >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0;  // an MP3 frame's sync
+}
+#endif
+
 Mix_Chunk* decode(const uint8_t* data, size_t length) {
     if (!mixer_open || length > size_t(INT32_MAX)) return nullptr;
+#ifdef __EMSCRIPTEN__
+    if (!browser_decodes(data, length)) {
+        Mix_SetError("not a kind of file the browser decodes");
+        return nullptr;
+    }
+#endif
     if (!layout_fits(data, length)) {
         Mix_SetError("a layout or a format the decoders cannot take");
         return nullptr;
@@ -244,7 +289,9 @@ int LoadSound(const uint8_t* data, int length, int loop) {
             return -1;
         }
         if (r == pcm_is_wav) std::memcpy(buf, data, size_t(length));
-        chunk = decode(buf, blen);
+        // A WAV cut short is read with the room to spare as silence; a converted image is
+        // handed over exactly (the browser's decoder takes every byte it is given).
+        chunk = decode(buf, r == pcm_is_wav ? blen : size_t(length) + wav_header_len);
         std::free(buf);
     }
     if (!chunk) {

@@ -1,5 +1,7 @@
 // The window: an 8-bit SDL surface of the screen's size, or N times that with --scale N
-// (every frame enlarged by pixel replication).
+// (every frame enlarged by pixel replication), with --aspect 320x200 and 640x400 shown at
+// the 4:3 shape of the screens they were made for. Full screen takes the desktop's size,
+// shows the picture at the largest whole scale that fits, centred between dark bars.
 #include "video.h"
 
 #include <algorithm>
@@ -37,12 +39,104 @@ namespace {
 bool mode_set_once = false;            // the splash belongs to the first mode of the run only
 int screen_an = 320, screen_al = 200;  // the size of the mode set last
 int last_fps = 0;                      // the frame rate given with the last frame
+int desktop_w = -1, desktop_h = -1;    // -1 until read; 0 when the driver knows none
 
 constexpr int key_0 = 11, key_9 = 10, key_P = 25, key_ENTER = 28;
 
+// The modes whose pixels were taller than wide on a 4:3 screen: --aspect shows every 5th
+// row twice (rows 4, 9, 14 ...), the same rows in every frame, so 200 rows fill 240.
+struct Size {
+    int w, h;
+};
+constexpr Size stretched_modes[] = {{320, 200}, {640, 400}};
+
+bool stretched(int w, int h) {
+    if (!video_options.aspect) return false;
+    for (const Size& m : stretched_modes)
+        if (m.w == w && m.h == h) return true;
+    return false;
+}
+int shown_height(int w, int h) { return stretched(w, h) ? h / 5 * 6 : h; }
+// The first of the rows that show screen row y in a stretched picture, and their number.
+int first_row(int y) { return y / 5 * 6 + y % 5; }
+int row_count(int y) { return y % 5 == 4 ? 2 : 1; }
+// The screen row a stretched picture shows in its row o.
+int source_row(int o) { return o / 6 * 5 + std::min(o % 6, 4); }
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Where the picture lies in the window: window pixels per screen pixel, the row stretch,
+// and the top-left corner of the picture (the bars of full screen around it).
+struct Layout {
+    int k = 1;
+    bool stretch = false;
+    int left = 0, top = 0;
+};
+// Full screen's layout, set with its mode; a window's follows the options and the screen.
+Layout full_layout;
+bool full_layout_on = false;
+
+Layout layout() {
+    if (full_layout_on) return full_layout;
+    return {window_scale(), stretched(screen_an, screen_al), 0, 0};
+}
+
+void read_desktop() {
+    if (desktop_w >= 0) return;
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    desktop_w = info ? info->current_w : 0;
+    desktop_h = info ? info->current_h : 0;
+}
+
 SDL_Surface* window_mode() {
-    return SDL_SetVideoMode(screen_an * window_scale(), screen_al * window_scale(), 8,
+    full_layout_on = false;
+    const int k = window_scale();
+    return SDL_SetVideoMode(screen_an * k, shown_height(screen_an, screen_al) * k, 8,
                             SDL_SWSURFACE);
+}
+
+// Full screen at the desktop's size (the monitor keeps its mode), or at the window's size
+// when the desktop's is unknown; the picture at the largest whole scale that fits.
+SDL_Surface* full_screen_mode(Uint32 flags) {
+    read_desktop();
+    const int h = shown_height(screen_an, screen_al);
+    const bool known = desktop_w > 0 && desktop_h > 0;
+    SDL_Surface* s = SDL_SetVideoMode(known ? desktop_w : screen_an * window_scale(),
+                                      known ? desktop_h : h * window_scale(), 8, flags);
+    if (!s) return nullptr;
+    const int k = std::max(1, std::min(s->w / screen_an, s->h / h));
+    full_layout = {k, stretched(screen_an, screen_al), std::max(0, (s->w - screen_an * k) / 2),
+                   std::max(0, (s->h - h * k) / 2)};
+    full_layout_on = true;
+    return s;
+}
+
+// The darkest colour of the window's palette: an 8-bit window has no black of its own for
+// the bars, so they take the game's darkest colour.
+uint8_t darkest_colour() {
+    const SDL_Palette* pal = vga->format->palette;
+    if (!pal) return 0;
+    int best = 0, best_sum = 1 << 30;
+    for (int i = 0; i < pal->ncolors; i++) {
+        const int sum = pal->colors[i].r + pal->colors[i].g + pal->colors[i].b;
+        if (sum < best_sum) best = i, best_sum = sum;
+    }
+    return uint8_t(best);
+}
+
+// The bars around a picture of an x ah window pixels at the layout's corner.
+void draw_bars(const Layout& l, int an, int ah) {
+    if (l.left == 0 && l.top == 0 && an >= vga->w && ah >= vga->h) return;
+    const Uint32 c = darkest_colour();
+    const int right = l.left + an, bottom = l.top + ah;
+    SDL_Rect bars[] = {
+        {0, 0, Uint16(vga->w), Uint16(l.top)},
+        {0, Sint16(bottom), Uint16(vga->w), Uint16(std::max(0, vga->h - bottom))},
+        {0, Sint16(l.top), Uint16(l.left), Uint16(ah)},
+        {Sint16(right), Sint16(l.top), Uint16(std::max(0, vga->w - right)), Uint16(ah)},
+    };
+    for (SDL_Rect& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(vga, &r, c);
 }
 
 bool headless_driver() {
@@ -76,28 +170,34 @@ void record_frame(int fps) {
     }
 }
 
-// Copies a w x h picture of palette indices to the window's top-left corner, each pixel
-// window_scale() times in both directions, and shows it. A mode set behind the window's back
-// (or a toggle that kept a smaller surface) must not make the copy run past either buffer.
-bool blit_scaled(const uint8_t* p, int w, int h) {
-    const int k = window_scale();
-    const int an = std::min(w, vga->w / k), al = std::min(h, vga->h / k);
+// Copies a w x h picture of palette indices into the window as the layout places it, each
+// pixel k times across and k times down (twice that for the stretch's doubled rows), the
+// bars around it, and shows it. A mode set behind the window's back (or a toggle that kept
+// a smaller surface) must not make the copy run past either buffer.
+bool blit_scaled(const uint8_t* p, int w, int h, const Layout& l) {
+    const int k = l.k;
+    const int an = std::clamp((vga->w - l.left) / k, 0, w);
+    const int shown = l.stretch ? first_row(h - 1) + row_count(h - 1) : h;
+    draw_bars(l, an * k, std::min(shown * k, vga->h - l.top));
     const bool locked = SDL_MUSTLOCK(vga);
     if (locked && SDL_LockSurface(vga) < 0) return false;
-    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels);
+    uint8_t* pixels = static_cast<uint8_t*>(vga->pixels) + size_t(l.top) * vga->pitch + l.left;
     const size_t pitch = vga->pitch;
-    if (k == 1) {
-        for (int y = 0; y < al; y++)
-            std::memcpy(pixels + size_t(y) * pitch, p + size_t(y) * size_t(w), size_t(an));
-    } else {
-        for (int y = 0; y < al; y++) {
-            const uint8_t* src = p + size_t(y) * size_t(w);
-            uint8_t* first = pixels + size_t(y) * size_t(k) * pitch;
+    const int rows_left = vga->h - l.top;
+    for (int y = 0; y < h; y++) {
+        const int row = (l.stretch ? first_row(y) : y) * k;
+        const int count = std::min((l.stretch ? row_count(y) : 1) * k, rows_left - row);
+        if (count <= 0) break;
+        const uint8_t* src = p + size_t(y) * size_t(w);
+        uint8_t* first = pixels + size_t(row) * pitch;
+        if (k == 1) {
+            std::memcpy(first, src, size_t(an));
+        } else {
             for (int x = 0; x < an; x++)
                 std::memset(first + size_t(x) * size_t(k), src[x], size_t(k));
-            for (int r = 1; r < k; r++)
-                std::memcpy(first + size_t(r) * pitch, first, size_t(an) * size_t(k));
         }
+        for (int r = 1; r < count; r++)
+            std::memcpy(first + size_t(r) * pitch, first, size_t(an) * size_t(k));
     }
     if (locked) SDL_UnlockSurface(vga);
     // SDL_Flip updates the whole surface of a software window (and swaps the buffers of a
@@ -113,6 +213,27 @@ int window_scale() {
     return scale >= 1 && scale <= 8 ? scale : 1;
 }
 
+void window_to_screen(int wx, int wy, int& x, int& y) {
+    const Layout l = layout();
+    x = floor_div(wx - l.left, l.k);
+    const int row = floor_div(wy - l.top, l.k);
+    y = l.stretch && row >= 0 ? source_row(row) : row;
+}
+
+void screen_to_window(int x, int y, int& wx, int& wy) {
+    const Layout l = layout();
+    x = std::clamp(x, 0, std::max(0, screen_an - 1));
+    y = std::clamp(y, 0, std::max(0, screen_al - 1));
+    wx = l.left + x * l.k + l.k / 2;
+    wy =
+        l.stretch ? l.top + first_row(y) * l.k + row_count(y) * l.k / 2 : l.top + y * l.k + l.k / 2;
+}
+
+void set_desktop_size(int w, int h) {
+    desktop_w = w;
+    desktop_h = h;
+}
+
 int IsFullScreen(SDL_Surface* surface) {
     return surface && (surface->flags & SDL_FULLSCREEN) ? 1 : 0;
 }
@@ -125,9 +246,7 @@ int SDL_ToggleFS(SDL_Surface* surface) {
         set_dac();
         return 1;
     }
-    vga = SDL_SetVideoMode(surface ? surface->w : screen_an * window_scale(),
-                           surface ? surface->h : screen_al * window_scale(), 8,
-                           SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
+    vga = full_screen_mode(SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
     if (!vga) {
         vga = window_mode();
         set_dac();
@@ -158,8 +277,8 @@ void video_set_mode(int w, int h) {
     // The window surface belongs to SDL, which replaces it on the next SDL_SetVideoMode;
     // it is only forgotten here.
     vga = nullptr;
-    if (fsmode == 1)
-        vga = SDL_SetVideoMode(w * window_scale(), h * window_scale(), 8, SDL_FULLSCREEN);
+    read_desktop();  // before the first mode, after which SDL reports the window instead
+    if (fsmode == 1) vga = full_screen_mode(SDL_FULLSCREEN);
     if (!vga || fsmode == 0) vga = window_mode();
     if (!vga) {
         // Without even a window the run-time cannot go on: say why and end as an error
@@ -174,6 +293,7 @@ void video_set_mode(int w, int h) {
 
 void reset_video() {
     mode_set_once = false;
+    full_layout_on = false;
     fsmode = 0;
     splashtime = 0;
     oldticks = 0;
@@ -215,7 +335,9 @@ void madewith() {
         colours[i] = {indexed.palette[i][0], indexed.palette[i][1], indexed.palette[i][2], 0};
     SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256);
 
-    blit_scaled(indexed.pixels.data(), w, h);
+    Layout l = layout();  // the splash is 320 x 200, whatever the mode
+    l.stretch = video_options.aspect;
+    blit_scaled(indexed.pixels.data(), w, h, l);
 }
 
 void video_present(const uint8_t* p, int w, int h, int fps) {
@@ -243,7 +365,7 @@ void video_show(const uint8_t* p, int w, int h) {
         video_set_mode(w, h);
         set_dac();
     }
-    if (!blit_scaled(p, w, h)) return;
+    if (!blit_scaled(p, w, h, layout())) return;
     platform_frame_shown();
 }
 

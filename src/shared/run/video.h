@@ -21,6 +21,7 @@ extern bool splash_on_dummy;
 // What the command line asks of the window; read when a mode is set.
 struct VideoOptions {
     int scale = 1;            // window pixels per screen pixel (1 to 8)
+    bool aspect = false;      // 320x200 and 640x400 shown 4:3, their rows stretched by 6/5
     bool fullscreen = false;  // start in full screen
     bool no_splash = false;   // no splash before the first frame
     std::string dump_dir;     // --dump-frames: every presented frame as a BMP here
@@ -38,6 +39,16 @@ void video_show(const uint8_t* p, int w, int h);
 void rvmode();       // leaves full screen
 void madewith();     // draws the splash
 int window_scale();  // the window's pixels per screen pixel (--scale)
+// The screen pixel shown at window pixel (wx, wy): through the scale, the row stretch and
+// the black bars of full screen. A point on a bar gives a pixel outside the screen.
+void window_to_screen(int wx, int wy, int& x, int& y);
+// The window pixel at the centre of screen pixel (x, y), the point clamped to the screen
+// first: the window pixel always maps back to the clamped point.
+void screen_to_window(int x, int y, int& wx, int& wy);
+// The desktop's size, which full screen takes; read from SDL before the first mode of a run
+// (after it SDL reports the window). 0 x 0 when the driver knows none (the dummy driver):
+// full screen is then the window's size. Tests set it to stand for a desktop.
+void set_desktop_size(int w, int h);
 void reset_video();  // the state above as before the first mode (the window stays)
 
 // Shows an error report in the window for a player who started the game without a

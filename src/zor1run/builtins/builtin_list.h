@@ -1,6 +1,7 @@
 // The table of built-ins: every built-in by number with its language name, argument count
 // and routine. Expanded in functions.cpp into the dispatch table and the names; counted here
-// for max_builtins. The routines are declared in builtins.h.
+// for max_builtins; the tools that need the names and argument counts without the routines
+// (the zorc compiler) read builtin_names. The routines are declared in builtins.h.
 #pragma once
 
 // Columns: number, language name, argument count, routine (null while the service behind it
@@ -90,3 +91,14 @@
 #define ZOR_BUILTIN_COUNT(num, name, nargs, routine) +1
 constexpr int max_builtins = 0 ZOR_BUILTINS(ZOR_BUILTIN_COUNT);
 #undef ZOR_BUILTIN_COUNT
+
+// Names and argument counts alone, by number: for code that does not link the routines.
+struct BuiltinName {
+    const char* name;
+    int nargs;
+};
+inline constexpr BuiltinName builtin_names[] = {
+#define ZOR_BUILTIN_NAME_ENTRY(num, name, nargs, routine) {#name, nargs},
+    ZOR_BUILTINS(ZOR_BUILTIN_NAME_ENTRY)
+#undef ZOR_BUILTIN_NAME_ENTRY
+};

@@ -31,6 +31,7 @@
 #include "regions.h"
 #include "scheduler.h"
 #include "spans.h"
+#include "topflc.h"
 #include "video.h"
 #include "zordll.h"
 
@@ -223,6 +224,10 @@ void set_mode(int32_t* a) {
     vga_an = an, vga_al = al;
     copia = alloc_screen_buffer();
     copia2 = alloc_screen_buffer();
+    // An animation that is playing goes on into the new background, at its top-left corner
+    // and cut to the new size, as it would have started there: games change the mode
+    // between the frames of an intro and expect the next frame_fli to go on counting.
+    FlcRetarget(copia2, vga_an, vga_al);
     if (set_video_mode)
         set_video_mode();
     else
@@ -254,20 +259,27 @@ void play_cd(int32_t*) {}
 void stop_cd(int32_t*) {}
 void is_playing_cd(int32_t* a) { a[0] = 0; }
 
-// The joystick queries answer with fixed values, as they always have: a button always
-// reads pressed and an axis always reads centred.
+// The joystick queries answer from the joystick record while a joystick feeds it. Without
+// one they give the fixed answers they always have: a button always reads pressed and an
+// axis always reads centred.
 void get_joy_button(int32_t* a) {
     if (a[0] < 0 || a[0] > 3) {
         a[0] = 0;
         e(134);
     }
-    a[0] = 1;
+    a[0] = joystick_present() ? mem[joy_addr + a[0]] : 1;
 }
 
+// Axis 0 is across (-1 left, 1 right), axis 1 up and down (-1 up, 1 down), from the
+// record's direction words; the pad reads no second stick, so axes 2 and 3 stay centred.
 void get_joy_position(int32_t* a) {
     if (a[0] < 0 || a[0] > 3) {
         a[0] = 0;
         e(134);
+    }
+    if (joystick_present()) {
+        a[0] = a[0] == 0 ? joy->right - joy->left : a[0] == 1 ? joy->down - joy->up : 0;
+        return;
     }
     std::printf("get joy pos\n");
     a[0] = 0;

@@ -18,6 +18,7 @@ namespace {
 // The options the window reads; given before every call that may set a mode.
 void pass_video_options() {
     video_options.scale = options.scale;
+    video_options.aspect = options.aspect;
     video_options.fullscreen = options.fullscreen;
     video_options.no_splash = options.no_splash;
     if (video_options.dump_dir != options.dump_dir) video_options.dump_dir = options.dump_dir;
@@ -53,6 +54,21 @@ void input_words_from_platform() {
     mouse->left = input_words.left;
     mouse->middle = input_words.middle;
     mouse->right = input_words.right;
+}
+
+void pass_input_options() {
+    input_options.joystick = options.joystick;
+    input_options.pad_keys = options.pad_keys;
+    input_options.pad_keys_scan = options.pad_keys_scan;
+}
+
+bool joystick_present() { return input_options.joystick && pad.present; }
+
+void read_joy() {
+    if (!joystick_present()) return;
+    int32_t* record = &mem[joy_addr];
+    for (int c = 0; c < pad_controls; c++)
+        record[c] = pad.on[size_t(c)];
 }
 
 void svmode() {

@@ -15,3 +15,12 @@ void readmouse();          // tecla, then the pointer clamped to the screen
 // pump builds on their current values, so every pump goes between the two.
 void input_words_to_platform();
 void input_words_from_platform();
+
+// The pad's options (the joystick on or off, pad keys and their keys) given to the input
+// layer; called before the platform starts.
+void pass_input_options();
+// True when a joystick feeds the pad: the record and the joystick built-ins follow it.
+bool joystick_present();
+// Copies the pad into the joystick record (button1..button4, left, right, up, down) when a
+// joystick is present; otherwise the record stays as the game wrote it.
+void read_joy();

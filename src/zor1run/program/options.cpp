@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "settings.h"
 #include "startup.h"
 
 RunOptions options;
@@ -24,9 +25,15 @@ void print_help() {
                 "  --no-splash        skip the start-up splash\n"
                 "  --dump-frames DIR  write every presented frame as DIR/frame%%05d.bmp\n"
                 "  --scale N          window N times the screen mode (1 to 8)\n"
+                "  --aspect           show 320x200 and 640x400 at the 4:3 shape of their screens\n"
                 "  --fullscreen       start in full screen\n"
                 "  --no-plugins       load no plug-in: no scan of the folder, imports refused\n"
                 "  -q, --quiet        no progress lines (errors and the game's own output stay)\n"
+                "  --no-joystick      no joystick: its record keeps what the game writes\n"
+                "  --pad-keys         the joystick also presses keys (cursor keys, Space,\n"
+                "                     Enter, Escape, Control), for games that read only keys\n"
+                "  --config FILE      read the settings from FILE instead of\n"
+                "                     ~/.config/zor32run/zor32run.conf\n"
                 "  --                 end of options\n",
                 usage_line);
 }
@@ -47,10 +54,8 @@ bool parse_int(const char* s, int lo, int hi, int& out) {
     return true;
 }
 
-}  // namespace
-
-int parse_options(int argc, char** argv) {
-    options = RunOptions{};
+// The command line over what `options` holds.
+int parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--") {
@@ -76,10 +81,20 @@ int parse_options(int argc, char** argv) {
             options.no_splash = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--aspect") {
+            options.aspect = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--no-plugins") {
             options.no_plugins = true;
+        } else if (arg == "--no-joystick") {
+            options.joystick = false;
+        } else if (arg == "--pad-keys") {
+            options.pad_keys = true;
+        } else if (arg == "--config") {
+            if (!value || !*value) return bad_usage("--config needs a settings file");
+            options.config = value;
+            i++;
         } else if (arg == "--frames") {
             if (!parse_int(value, 0, 1 << 30, options.frames))
                 return bad_usage("--frames needs a number of frames (0 or more)");
@@ -97,4 +112,19 @@ int parse_options(int argc, char** argv) {
         }
     }
     return -1;
+}
+
+}  // namespace
+
+// The settings file first, then the command line over it. A first pass over the command
+// line finds --help, --version, mistakes and --config before any file is read.
+int parse_options(int argc, char** argv) {
+    options = RunOptions{};
+    const int status = parse_command_line(argc, argv);
+    if (status >= 0) return status;
+    const std::string named = options.config;
+    options = RunOptions{};
+    if (!load_settings(named.empty() ? settings_path() : named) && !named.empty())
+        return bad_usage("--config: cannot read " + named);
+    return parse_command_line(argc, argv);
 }

@@ -59,6 +59,10 @@ int joy_sum() {
     return wrap_sum({joy->button1, joy->button2, joy->left, joy->right, joy->up, joy->down});
 }
 
+// Joystick activity counts for the screen saver when the game turned the joystick on, or
+// when a player's joystick feeds the record.
+bool joy_watched() { return mem[joy_status] != 0 || joystick_present(); }
+
 // Runs the screen saver of a plug-in until any input differs from the last frame start.
 void screen_saver() {
     if (ss_init) ss_init();
@@ -69,7 +73,7 @@ void screen_saver() {
         readmouse();
         mou_check = mouse_sum();
         if (mou_check != last_mou_check) ss_exit = 1;
-        if (mem[joy_status] != 0) {
+        if (joy_watched()) {
             read_joy();
             joy_check = joy_sum();
             if (joy_check != last_joy_check) ss_exit = 3;
@@ -311,10 +315,9 @@ void frame_start() {
 
     readmouse();
 
-    if (mem[joy_status] != 0) {
-        read_joy();
-        note_activity(joy_check, last_joy_check, joy_sum());
-    }
+    // The pad fills the joystick record at every frame start, whatever joy_status says.
+    read_joy();
+    if (joy_watched()) { note_activity(joy_check, last_joy_check, joy_sum()); }
     note_activity(key_check, last_key_check, count_keys());
     note_activity(mou_check, last_mou_check, mouse_sum());
 }

@@ -13,6 +13,7 @@
 
 #include "archive.h"
 #include "console.h"
+#include "debug_map.h"
 #include "errors.h"
 #include "framedump.h"
 #include "functions.h"
@@ -21,6 +22,7 @@
 #include "input.h"
 #include "inter.h"
 #include "le.h"
+#include "osdep.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -48,6 +50,7 @@ _joy* joy = nullptr;
 _setup* setup = nullptr;
 
 int frames_run = 0;
+SourceCompiler source_compiler = nullptr;
 
 namespace {
 
@@ -58,6 +61,10 @@ std::string own_path(const char* argv0) {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0) return std::string(buf, size_t(n));
     return argv0 ? argv0 : "";
+}
+
+bool is_source(const std::string& path) {
+    return path.size() > 3 && path.compare(path.size() - 3, 3, ".zs") == 0;
 }
 
 void* alloc_screen() {
@@ -98,6 +105,22 @@ PackedTrailer read_trailer(const char* path) {
     }
     std::fclose(f);
     return t;
+}
+
+void find_debug_map(const std::string& game, bool packed) {
+    if (!packed) {
+        load_debug_map_beside(game);
+        return;
+    }
+    // A packed game's map travels in its archive as game.zmap. The lookup is quiet: a game
+    // prints the same with or without a map.
+    debug_map.clear();
+    const bool quiet = console_quiet;
+    console_quiet = true;
+    const int len = zorz_open_file("game.zmap");
+    console_quiet = quiet;
+    if (len > 0)
+        debug_map.parse(std::string_view(reinterpret_cast<const char*>(zipptr), size_t(len)));
 }
 
 void alloc_mem() {
@@ -186,7 +209,7 @@ void inicializacion() {
     joy = reinterpret_cast<_joy*>(&mem[joy_addr]);
     setup = reinterpret_cast<_setup*>(&mem[setup_addr]);
 
-    FILE* cfg = mem[hdr_mode] != 1 ? std::fopen("sound.cfg", "rb") : nullptr;
+    FILE* cfg = mem[hdr_mode] != 1 ? fopen_regular("sound.cfg") : nullptr;
     if (cfg) {
         unsigned char b[32];
         size_t got = std::fread(b, 1, sizeof b, cfg);
@@ -329,9 +352,14 @@ int zor_main(int argc, char** argv) {
     int status = parse_options(argc, argv);
     if (status >= 0) return status;
     console_quiet = options.quiet;
-    // Without a display SDL would fall back to drawing in the terminal: run headless.
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+    // Without a display SDL would fall back to drawing in the terminal: run headless, and
+    // say so, since a game that waits for a key would otherwise run on without a sign.
+    if (!options.headless && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") &&
+        !getenv("SDL_VIDEODRIVER")) {
         options.headless = true;
+        std::fprintf(stderr, "zor32run: no display (DISPLAY is not set): playing headless, "
+                             "without a window or sound; stop it with Ctrl+C\n");
+    }
     if (options.headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -347,6 +375,7 @@ int zor_main(int argc, char** argv) {
         }
     }
 
+    pass_input_options();
     platform_init();
     // After the media library's start-up, which installs handlers of its own for these.
     platform_catch_stop_signals();
@@ -366,10 +395,20 @@ int zor_main(int argc, char** argv) {
     alloc_mem();
 
     const std::string& game = packed.exesize != 0 ? self : options.game;
-    switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
-    case LoadResult::loaded: break;
-    case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
-    case LoadResult::not_a_file: std::printf("Error: %s is not a file.", game.c_str()); return 1;
+    if (packed.exesize == 0 && source_compiler && is_source(game)) {
+        // A source: compiled in memory, nothing is written.
+        std::vector<int32_t> words;
+        if (!source_compiler(game, words, debug_map)) return 1;
+        std::copy_n(words.begin(), std::min<size_t>(words.size(), imem_max), mem);
+    } else {
+        switch (load_image(game.c_str(), self.c_str(), packed.exesize, packed.datsize)) {
+        case LoadResult::loaded: break;
+        case LoadResult::not_found: std::printf("Error: FILE NOT FOUND."); return 1;
+        case LoadResult::not_a_file:
+            std::printf("Error: %s is not a file.", game.c_str());
+            return 1;
+        }
+        find_debug_map(game, packed.datsize != 0);
     }
     if (!check_header()) return 1;
 

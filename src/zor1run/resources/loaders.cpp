@@ -1,15 +1,18 @@
 // The loaders of palettes, graphics packs, maps and fonts, their unload built-ins and the
 // palette switch.
 //
-// Every file is outside input: each is read whole and checked before anything uses it. A
-// file whose sizes do not fit its image (an FPG record whose length is 0, negative or runs
-// past the end, a MAP shorter than its points and pixels, a glyph outside the font image, a
-// PAL shorter than its palette, a graphic of width or height 0 or over 32768) is rejected
-// with its loader's invalid-file error (103, 106, 144, 115), or with 153 for a graphic whose
-// size is outside 1 x 1 to 32768 x 32768.
+// Every file is outside input: what its format uses of it (found from its headers, never
+// more than the file holds) is read and checked before anything uses it. A file whose sizes
+// do not fit its image (an FPG record whose length is 0, negative or runs past the end, a
+// MAP shorter than its points and pixels, a glyph outside the font image, a PAL shorter
+// than its palette, a graphic of width or height 0 or over 32768) is rejected with its
+// loader's invalid-file error (103, 106, 144, 115), or with 153 for a graphic whose size is
+// outside 1 x 1 to 32768 x 32768.
 #include "loaders.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,15 +42,74 @@ void call_hook(ZorHook hook, uint8_t* image, int len) {
     if (hook) reinterpret_cast<FileHook>(hook)(image, len);
 }
 
-// Reads the rest of `f` whole (one read) and closes it. Null when memory fails.
-uint8_t* read_whole(FILE* f, int* len) {
+// The size of the file behind `f` (on disk or an archive member); 0 when it cannot be told.
+int64_t stream_size(FILE* f) {
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    if (size < 0) size = 0;
-    if (size > INT_MAX) size = INT_MAX;
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size_t(size) + 1));
-    if (image) *len = int(std::fread(image, 1, size_t(size), f));
+    return std::max(size, 0L);
+}
+
+// Reads `n` bytes at `at`; false when the file does not hold them.
+bool read_at(FILE* f, int64_t at, uint8_t* out, size_t n) {
+    return std::fseek(f, long(at), SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+}
+
+// How many bytes of a file of `size` bytes its loader reads: what the format uses, found
+// from its headers alone, when the file holds all of it; else just the header part, which
+// the image check then refuses. Bytes past what the format uses are never read, so a huge
+// file costs what its headers claim, and a claim larger than the file costs nothing.
+using UsedBytes = int64_t (*)(FILE* f, int64_t size);
+
+// FPG: the records one after the other, up to the first code outside 1 to 999. A record
+// whose length does not fit the file is read up to its header, for the check to refuse.
+int64_t fpg_used(FILE* f, int64_t size) {
+    int64_t off = fpg_records;
+    uint8_t r[grf_header];
+    while (off + 4 <= size && read_at(f, off, r, 4)) {
+        const int32_t code = le_i32(r);
+        if (code < 1 || code >= fpg_graphics) return off;  // the end of the records
+        if (size - off < grf_header || !read_at(f, off, r, grf_header)) break;
+        const int64_t length = le_i32(r + 4);
+        if (length <= 0 || length > size - off) break;
+        off += length;
+    }
+    return std::min(size, off + grf_header);
+}
+
+// MAP: the header, the control points and the pixels.
+int64_t map_used(FILE* f, int64_t size) {
+    uint8_t h[map_points];
+    if (size < map_points || !read_at(f, 0, h, sizeof h)) return size;
+    const int64_t need = map_points + 4 * int64_t(le_u16(h + map_npuntos)) +
+                         int64_t(le_u16(h + map_width)) * le_u16(h + map_height);
+    return need <= size ? need : map_points;
+}
+
+// FNT: the glyph table and the furthest glyph's pixels.
+int64_t fnt_used(FILE* f, int64_t size) {
+    static uint8_t h[fnt_min];
+    if (size < fnt_min || !read_at(f, 0, h, sizeof h)) return size;
+    int64_t need = fnt_min;
+    for (int c = 0; c < 256; c++) {
+        const uint8_t* t = h + fnt_table + 16 * c;
+        const int64_t ancho = le_i32(t), alto = le_i32(t + 4), offset = le_i32(t + 12);
+        if (ancho > 0 && alto > 0 && offset >= 0) need = std::max(need, offset + ancho * alto);
+    }
+    return need <= size ? need : fnt_min;
+}
+
+// Reads the part of `f` that `used` gives and closes it. Null when memory fails. A part too
+// large for a length (over 2 GiB) is cut to the file's header, which the checks refuse.
+uint8_t* read_used(FILE* f, UsedBytes used, int* len) {
+    const int64_t size = stream_size(f);
+    int64_t n = used(f, size);
+    if (n > INT_MAX) n = std::min<int64_t>(size, res_header);
+    uint8_t* image = static_cast<uint8_t*>(std::malloc(size_t(n) + 1));
+    if (image) {
+        *len = 0;
+        if (std::fseek(f, 0, SEEK_SET) == 0) *len = int(std::fread(image, 1, size_t(n), f));
+    }
     std::fclose(f);
     es = nullptr;
     file_len = image ? *len : 0;
@@ -55,14 +117,15 @@ uint8_t* read_whole(FILE* f, int* len) {
 }
 
 // The loading steps the graphics pack, map and font loaders share: open the game's file
-// name (error `not_found`), read it whole (100), check its magic (`invalid`), let a plug-in
-// hook see it, then check the whole image. Returns the image, or null after reporting.
+// name (error `not_found`), read what the format uses of it (100 when memory fails), check
+// its magic (`invalid`), let a plug-in hook see it, then check the whole image. Returns the
+// image, or null after reporting.
 using ImageCheck = int (*)(const uint8_t* p, size_t len);
 uint8_t* load_checked(int32_t name, ResKind kind, int not_found, int invalid, ZorHook hook,
-                      ImageCheck check, int* len) {
+                      UsedBytes used, ImageCheck check, int* len) {
     FILE* f = open_game_file(name);
     if (!f) e(not_found);
-    uint8_t* image = read_whole(f, len);
+    uint8_t* image = read_used(f, used, len);
     if (!image) e(100);
     int err = res_magic(image, size_t(*len), kind) ? 0 : invalid;
     if (!err) {
@@ -262,7 +325,8 @@ void load_fpg(int32_t* a) {
         if (n != 0) std::free(table);
     };
     int len = 0;
-    uint8_t* image = load_checked(name, ResKind::fpg, 105, 106, process_fpg, check_fpg_image, &len);
+    uint8_t* image =
+        load_checked(name, ResKind::fpg, 105, 106, process_fpg, fpg_used, check_fpg_image, &len);
     if (!image) return drop_table();
     g[n].fpg = image;
     g_len[n] = len;
@@ -278,7 +342,8 @@ void load_map(int32_t* a) {
     a[0] = 0;
     if (next_map_code >= file0_graphics) e(100);
     int len = 0;
-    uint8_t* image = load_checked(name, ResKind::map, 143, 144, process_map, check_map_image, &len);
+    uint8_t* image =
+        load_checked(name, ResKind::map, 143, 144, process_map, map_used, check_map_image, &len);
     if (!image) return;
     if (!paleta_cargada) palette_switch(image + map_palette);
     g[0].grf[next_map_code] = map_to_record(image);
@@ -294,7 +359,8 @@ void load_fnt(int32_t* a) {
         font++;
     if (font == max_fonts) e(113);
     int len = 0;
-    uint8_t* image = load_checked(name, ResKind::fnt, 114, 115, process_fnt, check_fnt_image, &len);
+    uint8_t* image =
+        load_checked(name, ResKind::fnt, 114, 115, process_fnt, fnt_used, check_fnt_image, &len);
     if (!image) return;
     fonts[font] = image;
     fnt = reinterpret_cast<TABLAFNT*>(image + fnt_table);

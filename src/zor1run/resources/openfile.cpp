@@ -16,8 +16,6 @@ int file_len = 0;
 
 namespace {
 
-FILE* fopen_rb(const char* path) { return std::fopen(path, "rb"); }
-
 std::string upper(std::string s) {
     strupr(s.data());
     return s;
@@ -35,7 +33,9 @@ std::string under(const std::string& e, const std::string& rest) {
 
 }  // namespace
 
-FILE* (*open_attempt)(const char* path) = fopen_rb;
+// Only regular files are taken, opened without waiting: a name that is a FIFO, a folder or a
+// device counts as not found there and the search goes on.
+FILE* (*open_attempt)(const char* path) = fopen_regular;
 
 FILE* open_file(char* name) {
     if (name[0] == 0) return nullptr;

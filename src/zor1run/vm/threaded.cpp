@@ -23,6 +23,8 @@
 // decoded range is compared with a copy of the words it was decoded from; a word that
 // changed invalidates its slots the same way.
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "errors.h"
@@ -44,10 +46,20 @@ using namespace exec_detail;
 // that matches). Columns: name, operand roles (one letter per instruction with an operand,
 // in order: `a` an address proven inside mem, `j` a jump target proven inside mem, `k` any
 // constant; they become the slot's operands a, b, c), the instructions, and the effect.
-// Chosen from counts of executed sequences on the example games and the bench workloads.
+// Chosen from counts of executed sequences on the example games and the bench workloads;
+// the local-variable ones (addll ... inckj) from the code zorc emits for loops over locals.
 // clang-format off
 #define ZOR_FUSED(X)                                                                               \
     X(addg_idx, "aka", lcar, lcar, lcar, lptr, ladd, lptr, lada, lasp) /* mem[a] += mem[b + mem[c]] */ \
+    X(addll, "kk", lcar, laid, lcar, laid, lptr, lada, lasp) /* L[a] += L[b] */                     \
+    X(idxl, "kk", lcar, lcar, laid, lptr, ladd, lptr) /* push mem[a + L[b]] */                     \
+    X(kl_ladd, "kk", lcar, lcar, laid, lptr, ladd) /* push a + L[b] */                             \
+    X(inckj_ligu, "kkj", lcar, laid, lipt, lcar, ligu, ljpf) /* ++L[a]; unless L[a] == b: jump to c */ \
+    X(inckj_ldis, "kkj", lcar, laid, lipt, lcar, ldis, ljpf)                                       \
+    X(inckj_lmay, "kkj", lcar, laid, lipt, lcar, lmay, ljpf)                                       \
+    X(inckj_lmen, "kkj", lcar, laid, lipt, lcar, lmen, ljpf)                                       \
+    X(inckj_lmei, "kkj", lcar, laid, lipt, lcar, lmei, ljpf)                                       \
+    X(inckj_lmai, "kkj", lcar, laid, lipt, lcar, lmai, ljpf)                                       \
     X(ll_ladd, "kk", lcar, laid, lptr, lcar, laid, lptr, ladd) /* push L[a] + L[b] */              \
     X(ll_lsub, "kk", lcar, laid, lptr, lcar, laid, lptr, lsub)                                     \
     X(ll_lmul, "kk", lcar, laid, lptr, lcar, laid, lptr, lmul)                                     \
@@ -140,6 +152,21 @@ constexpr FusedEntry table[] = {
 };
 }  // namespace fused_ops
 static_assert(sizeof(fused_ops::table) / sizeof(fused_ops::table[0]) == num_fused);
+static_assert(num_fused < 255);
+
+// For each opcode, the fused sequences that begin with it, in table order, ending with
+// num_fused: the decoder tries only those (most opcodes begin none).
+constexpr auto fused_starts = [] {
+    std::array<std::array<uint8_t, num_fused + 1>, 256> t{};
+    for (auto& row : t)
+        row.fill(uint8_t(num_fused));
+    std::array<int, 256> n{};
+    for (int f = 0; f < num_fused; f++) {
+        const int first = fused_ops::table[f].ops[0];
+        t[size_t(first)][size_t(n[size_t(first)]++)] = uint8_t(f);
+    }
+    return t;
+}();
 
 // The binary operators that fused handlers apply: N op T, as the plain handlers compute it.
 template <int O> inline int32_t binop(int32_t x, int32_t y) {
@@ -187,10 +214,17 @@ inline bool decoded(int64_t a) { return uint64_t(a - dlo) < uint64_t(dspan); }
         touch(w);
 }
 
-// Called after code outside the loop ran: finds the decoded words it changed.
+// Called after code outside the loop ran: finds the decoded words it changed. Blocks of
+// unchanged words are stepped over with one comparison each: the range can be large (a game
+// that runs code in its data), and most of it is unchanged.
 [[gnu::noinline]] void resync() {
-    for (int w = dlo; w < dhi; w++)
-        if (mem[w] != shadow[w]) touch(w);
+    constexpr int block = 64;
+    for (int w = dlo; w < dhi; w += block) {
+        const int n = dhi - w < block ? dhi - w : block;
+        if (std::memcmp(mem + w, shadow + w, size_t(n) * sizeof(int32_t)) == 0) continue;
+        for (int k = w; k < w + n; k++)
+            if (mem[k] != shadow[k]) touch(k);
+    }
 }
 inline void check_code() {
     if (dspan != 0 && std::memcmp(mem + dlo, shadow + dlo, size_t(dspan) * sizeof(int32_t)) != 0)
@@ -229,7 +263,8 @@ Decoded decode(int s) {
     int code = uint8_t(mem[s]);
     Decoded single{code, 0, 0, 0, 1 + opcode_operands(code)};
     if (s >= imem_max) return single;
-    for (int f = 0; f < num_fused; f++) {
+    for (const uint8_t* next = fused_starts[size_t(code)].data(); *next != num_fused; next++) {
+        const int f = *next;
         const FusedEntry& e = fused_ops::table[f];
         int32_t operand[3] = {0, 0, 0};
         int at = s, role = 0;
@@ -501,6 +536,61 @@ t_decode : {
         ipl += 10;
         NEXT();
     }
+    f_addll : {
+        // lcar a; laid; lcar b; laid; lptr; lada; lasp
+        int64_t a1 = LOCAL_ADDR(d->a), a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a1 < imem_max && a2 < imem_max);
+        UNDECODED(a1);
+        int32_t t = m[a2];
+        p[spl + 2] = t;
+        p[spl + 1] = m[a1] = wrap_add(m[a1], t);
+        turn_store(int32_t(a1));
+        ipl += 8;
+        NEXT();
+    }
+    f_idxl : {
+        // lcar a; lcar b; laid; lptr; ladd; lptr
+        int64_t a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a2 < imem_max);
+        int32_t index = m[a2];
+        int64_t x = int64_t(uint32_t(wrap_add(d->a, index)));
+        GUARD(x < imem_max);
+        p[spl + 2] = index;
+        p[++spl] = m[x];
+        ipl += 7;
+        NEXT();
+    }
+    f_kl_ladd : {
+        // lcar a; lcar b; laid; lptr; ladd
+        int64_t a2 = LOCAL_ADDR(d->b);
+        GUARD(spl + 2 < pila_max && a2 < imem_max);
+        int32_t index = m[a2];
+        p[spl + 2] = index;
+        p[++spl] = wrap_add(d->a, index);
+        ipl += 6;
+        NEXT();
+    }
+    // lcar a; laid; lipt; lcar b; cmp; ljpf c: the step and test of a counting loop.
+#define F_INCKJ(name, o)                                                                           \
+    f_##name : {                                                                                   \
+        int64_t a1 = LOCAL_ADDR(d->a);                                                             \
+        GUARD(spl + 2 < pila_max && a1 < imem_max);                                                \
+        UNDECODED(a1);                                                                             \
+        SPEND();                                                                                   \
+        int32_t v = m[a1] = wrap_add(m[a1], 1);                                                    \
+        turn_store(int32_t(a1));                                                                   \
+        int32_t y = d->b, r = binop<op::o>(v, y);                                                  \
+        p[spl + 2] = y;                                                                            \
+        p[spl + 1] = r;                                                                            \
+        ipl = r ? ipl + 8 : d->c;                                                                  \
+        NEXT();                                                                                    \
+    }
+        F_INCKJ(inckj_ligu, ligu)
+        F_INCKJ(inckj_ldis, ldis)
+        F_INCKJ(inckj_lmay, lmay)
+        F_INCKJ(inckj_lmen, lmen)
+        F_INCKJ(inckj_lmei, lmei)
+        F_INCKJ(inckj_lmai, lmai)
     f_addgg : {
         // lcar a; lcar b; lptr; lada; lasp
         GUARD(spl + 2 < pila_max);
@@ -638,6 +728,7 @@ slice_end:
 #undef F_KJ
 #undef F_J
 #undef F_K
+#undef F_INCKJ
 }
 
 #endif  // without computed goto there is no threaded loop: run_slice runs the plain one

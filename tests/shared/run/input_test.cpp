@@ -2,6 +2,10 @@
 // the quit flag, and pointer clamping and moving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "keymap.h"
 #include "sdl_fixture.h"
 
@@ -26,6 +30,25 @@ TEST(KeyMap, ScanCodesOfKeySymbols) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sdl2key[c.sym], c.code) << "symbol " << c.sym;
+}
+
+TEST(KeyMap, KeysByName) {
+    struct Case {
+        const char* name;
+        int scan, ascii;
+    } cases[] = {
+        {"space", 57, ' '}, {"Enter", 28, 13}, {"ESC", 1, 27}, {"control", 29, 0}, {"up", 72, 0},
+        {"left", 75, 0},    {"a", 30, 'a'},    {"Q", 16, 'q'}, {"m", 50, 'm'},     {"1", 2, '1'},
+        {"0", 11, '0'},     {"f1", 59, 0},     {"F10", 68, 0}, {"f11", 87, 0},     {"f12", 88, 0},
+        {"f13", 0, 0},      {"f", 33, 'f'},    {"", 0, 0},     {"spacebar", 0, 0}, {"!", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(key_by_name(c.name).scan, c.scan);
+        EXPECT_EQ(key_by_name(c.name).ascii, c.ascii);
+        // The scan code gives the same key back (the character a pad key press shows).
+        if (c.scan) { EXPECT_EQ(key_by_scan(c.scan).ascii, c.ascii); }
+    }
 }
 
 TEST_F(Input, KeyEvents) {
@@ -177,15 +200,119 @@ TEST_F(Input, MouseRecordAndButtons) {
     EXPECT_EQ(mouse->right, 1);
 }
 
-TEST_F(Input, JoystickEventsLeaveTheRecord) {
+TEST_F(Input, WithoutTheJoystickItsEventsLeaveTheRecord) {
+    input_options.joystick = false;  // --no-joystick
     joy = reinterpret_cast<_joy*>(&mem[joy_addr]);
     joy->button1 = 7;
-    SDL_Event ev{};
-    ev.type = SDL_JOYBUTTONDOWN;
-    ev.jbutton.button = 0;
-    SDL_PushEvent(&ev);
+    push_joystick(SDL_JOYBUTTONDOWN, 0, 1);
+    push_joystick(SDL_JOYHATMOTION, 0, SDL_HAT_LEFT);
     tecla();
+    read_joy();
     EXPECT_EQ(joy->button1, 7);
+    EXPECT_EQ(joy->left, 0);
+    EXPECT_FALSE(joystick_present());
+}
+
+// The joystick record after pumping joystick events and a frame start's read_joy.
+TEST_F(Input, JoystickEventsFillTheRecord) {
+    struct Event {
+        Uint8 type, index;
+        int value;
+        Uint8 which = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::array<int32_t, 8> record;  // button1..button4, left, right, up, down
+    } cases[] = {
+        {"no event: the game's words stay", {}, {7, 7, 7, 7, 7, 7, 7, 7}},
+        {"d-pad left", {{SDL_JOYHATMOTION, 0, SDL_HAT_LEFT}}, {0, 0, 0, 0, 1, 0, 0, 0}},
+        {"d-pad right and up", {{SDL_JOYHATMOTION, 0, SDL_HAT_RIGHTUP}}, {0, 0, 0, 0, 0, 1, 1, 0}},
+        {"d-pad back to the centre",
+         {{SDL_JOYHATMOTION, 0, SDL_HAT_DOWN}, {SDL_JOYHATMOTION, 0, SDL_HAT_CENTERED}},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a second hat is not read", {{SDL_JOYHATMOTION, 1, SDL_HAT_UP}}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"stick inside the dead zone",
+         {{SDL_JOYAXISMOTION, 0, 8000}, {SDL_JOYAXISMOTION, 1, -8000}},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"stick pushed left and down",
+         {{SDL_JOYAXISMOTION, 0, -20000}, {SDL_JOYAXISMOTION, 1, 32767}},
+         {0, 0, 0, 0, 1, 0, 0, 1}},
+        {"stick right and up to the end",
+         {{SDL_JOYAXISMOTION, 0, 32767}, {SDL_JOYAXISMOTION, 1, -32768}},
+         {0, 0, 0, 0, 0, 1, 1, 0}},
+        {"a third axis is not read", {{SDL_JOYAXISMOTION, 2, 32767}}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"buttons 1 and 4",
+         {{SDL_JOYBUTTONDOWN, 0, 1}, {SDL_JOYBUTTONDOWN, 3, 1}},
+         {1, 0, 0, 1, 0, 0, 0, 0}},
+        {"button 2 pressed and released",
+         {{SDL_JOYBUTTONDOWN, 1, 1}, {SDL_JOYBUTTONUP, 1, 0}},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a fifth button is not read", {{SDL_JOYBUTTONDOWN, 4, 1}}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"d-pad and stick together",
+         {{SDL_JOYHATMOTION, 0, SDL_HAT_UP}, {SDL_JOYAXISMOTION, 0, 30000}},
+         {0, 0, 0, 0, 0, 1, 1, 0}},
+        {"a second joystick is not read",
+         {{SDL_JOYBUTTONDOWN, 0, 1, 1}, {SDL_JOYHATMOTION, 0, SDL_HAT_LEFT, 1}},
+         {7, 7, 7, 7, 7, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pad_reset();
+        for (int w = 0; w < 8; w++)
+            mem[joy_addr + w] = 7;
+        for (const Event& e : c.events)
+            push_joystick(e.type, e.index, e.value, e.which);
+        tecla();
+        read_joy();
+        std::array<int32_t, 8> record;
+        std::copy_n(&mem[joy_addr], 8, record.begin());
+        EXPECT_EQ(record, c.record);
+    }
+}
+
+TEST_F(Input, PadKeysPressTheKeysGiven) {
+    input_options.pad_keys = true;
+    struct Case {
+        const char* name;
+        Uint8 type, index;
+        int value;
+        int scan, flag, ascii, shift;
+    } cases[] = {
+        {"d-pad up is the Up key", SDL_JOYHATMOTION, 0, SDL_HAT_UP, 72, 1, 0, 0},
+        {"d-pad released", SDL_JOYHATMOTION, 0, SDL_HAT_CENTERED, 72, 0, 0, 0},
+        {"stick left is the Left key", SDL_JOYAXISMOTION, 0, -30000, 75, 1, 0, 0},
+        {"button 1 is Space", SDL_JOYBUTTONDOWN, 0, 1, 57, 1, ' ', 0},
+        {"button 2 is Enter", SDL_JOYBUTTONDOWN, 1, 1, 28, 1, 13, 0},
+        {"button 3 is Escape", SDL_JOYBUTTONDOWN, 2, 1, 1, 1, 27, 0},
+        {"button 4 is Control", SDL_JOYBUTTONDOWN, 3, 1, 29, 1, 0, st_ctrl},
+        {"button 4 released", SDL_JOYBUTTONUP, 3, 0, 29, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem[ascii] = mem[scan_code] = 0;  // as at a frame start
+        push_joystick(c.type, c.index, c.value);
+        tecla();
+        EXPECT_EQ(int(kbdFLAGS[c.scan]), c.flag);
+        EXPECT_EQ(mem[shift_status] & st_ctrl, c.shift);
+        if (c.flag) {
+            EXPECT_EQ(mem[scan_code], c.scan);
+            EXPECT_EQ(mem[ascii], c.ascii);
+        }
+    }
+    // A key the player chose: button 1 as A.
+    input_options.pad_keys_scan[pad_button1] = 30;
+    push_joystick(SDL_JOYBUTTONUP, 0, 0);
+    push_joystick(SDL_JOYBUTTONDOWN, 0, 1);
+    tecla();
+    EXPECT_EQ(int(kbdFLAGS[30]), 1);
+    EXPECT_EQ(mem[ascii], 'a');
+    // Without pad keys the pad presses nothing.
+    input_options.pad_keys = false;
+    std::memset(kbdFLAGS, 0, sizeof kbdFLAGS);
+    push_joystick(SDL_JOYBUTTONDOWN, 1, 1);
+    tecla();
+    EXPECT_EQ(int(kbdFLAGS[28]), 0);
 }
 
 TEST_F(Input, PointerOutsideTheScreenIsClampedAndWarped) {
@@ -213,6 +340,29 @@ TEST_F(Input, PointerOutsideTheScreenIsClampedAndWarped) {
             EXPECT_EQ(mouse->x, c.want_x);
             EXPECT_EQ(mouse->y, c.want_y);
         }
+    }
+}
+
+TEST_F(Input, TheGamesPointerPastTheEdgeIsWarpedToTheEdge) {
+    struct Case {
+        const char* name;
+        int scale, x, y, want_x, want_y;
+    } cases[] = {
+        {"left of the screen", 1, -100, 50, 0, 50},
+        {"below the screen", 1, 30, 483, 30, 199},
+        {"past 16 bits", 1, 65546, 20, 319, 20},
+        {"far out both ways", 1, 2147483647, -2147483647 - 1, 319, 0},
+        {"scaled, right of the screen", 3, 400, 10, 319, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.scale = c.scale;
+        svmode();
+        set_mouse(c.x, c.y);
+        mouse->x = mouse->y = -1;
+        tecla();  // the warp's own motion event
+        EXPECT_EQ(mouse->x, c.want_x);
+        EXPECT_EQ(mouse->y, c.want_y);
     }
 }
 

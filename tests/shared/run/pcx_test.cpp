@@ -2,6 +2,9 @@
 // back by ImageMagick.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "inter.h"
 #include "palette.h"
 #include "pcx.h"
+#include "run.h"
 #include "tool_support.h"
 
 namespace {
@@ -96,6 +100,26 @@ TEST(Pcx, ScreenshotReadBackByImageMagick) {
     for (size_t i = 0; i < img.size(); i++)
         for (int c = 0; c < 3; c++)
             ASSERT_EQ(rgb[3 * i + size_t(c)], paleta[3 * img[i] + size_t(c)] * 4) << "pixel " << i;
+}
+
+// Names already taken, whatever they are, are skipped: a FIFO no one reads (an open would
+// wait for ever) and a link to a file that is not there (writing through it would create a
+// file wherever it points).
+TEST(Pcx, ScreenshotSkipsNamesThatAreTaken) {
+    zortest::ScratchCwd dir;
+    vga_an = 4;
+    vga_al = 2;
+    std::vector<uint8_t> img(8, 3);
+    ASSERT_EQ(mkfifo("SNAP0000.PCX", 0644), 0);
+    std::filesystem::create_symlink("elsewhere.pcx", "SNAP0001.PCX");
+    alarm(30);  // a wait on the FIFO fails the test instead of stalling it
+    snapshot(img.data(), vga_an, vga_al);
+    alarm(0);
+    EXPECT_TRUE(std::filesystem::is_fifo("SNAP0000.PCX"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere.pcx"));
+    const std::vector<uint8_t> shot = zortest::read_bytes("SNAP0002.PCX");
+    ASSERT_GT(shot.size(), size_t(pcx_header_size));
+    EXPECT_EQ(shot[0], 10);  // a PCX file
 }
 
 }  // namespace

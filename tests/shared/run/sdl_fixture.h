@@ -30,11 +30,18 @@ struct Window : ::testing::Test {
         copia = frame;
         options = RunOptions{};
         options.no_splash = true;
+        input_options = InputOptions{};
+        pad_reset();
+        reset_video();  // no full screen or layout left from an earlier test
+        alt_x = 0;      // nor a quit request
         kbdInit();
     }
     void TearDown() override {
         copia = nullptr;
+        input_options = InputOptions{};  // the pad as a run without a joystick finds it
+        pad_reset();
         SDL_Quit();
+        vga = nullptr;  // SDL_Quit freed the window
     }
     static void push_key(Uint8 type, SDLKey sym, int mod = 0, Uint16 unicode = 0, Uint8 hw = 0) {
         SDL_Event ev{};
@@ -52,6 +59,16 @@ struct Window : ::testing::Test {
         ev.type = SDL_MOUSEMOTION;
         ev.motion.x = Uint16(x);
         ev.motion.y = Uint16(y);
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    }
+    static void push_joystick(Uint8 type, Uint8 index, int value, Uint8 which = 0) {
+        SDL_Event ev{};
+        ev.type = type;
+        switch (type) {
+        case SDL_JOYAXISMOTION: ev.jaxis = {type, which, index, Sint16(value)}; break;
+        case SDL_JOYHATMOTION: ev.jhat = {type, which, index, Uint8(value)}; break;
+        default: ev.jbutton = {type, which, index, Uint8(type == SDL_JOYBUTTONDOWN)}; break;
+        }
         ASSERT_EQ(SDL_PushEvent(&ev), 0);
     }
     static void push_button(Uint8 type, Uint8 button) {

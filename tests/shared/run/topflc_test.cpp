@@ -87,6 +87,13 @@ TEST(FlicChunks, WhatEachTypeDraws) {
          {chunk(12, Data{}.w16(2).w16(2).b({2, 1, 2, 1, 2, 1, -2, 3,  // row 2
                                             0}))},                    // row 3: no packets
          {"999999", "999999", "912933", "999999"}},
+        {"byte delta: a run moves the column on past its pixels",
+         6,
+         1,
+         6,
+         1,
+         {chunk(12, Data{}.w16(0).w16(1).b({2, 0, -2, 3, 1, 1, 5}))},  // two 3s, skip 1, a 5
+         {"339599"}},
         {"byte delta whose first word is 40 leaves rows 0 to 39",
          4,
          44,

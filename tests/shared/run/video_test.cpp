@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bmp_frame.h"
 #include "framedump.h"
 #include "sdl_fixture.h"
 #include "splash.h"
@@ -192,6 +193,212 @@ TEST_F(Video, FullScreenOptionStartsInFullScreen) {
     svmode();
     EXPECT_EQ(fsmode, 1);
     EXPECT_EQ(IsFullScreen(vga), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop that full screen takes, for the length of a test (the dummy driver has none).
+struct Desktop {
+    Desktop(int w, int h) { set_desktop_size(w, h); }
+    ~Desktop() { set_desktop_size(0, 0); }
+};
+
+// The screen rows a picture stretched by --aspect shows from the top: each row once, every
+// 5th (4, 9, 14 ...) twice.
+std::vector<int> stretched_rows(int h) {
+    std::vector<int> rows;
+    for (int y = 0; y < h; y++) {
+        rows.push_back(y);
+        if (y % 5 == 4) rows.push_back(y);
+    }
+    return rows;
+}
+
+uint8_t window_pixel(int x, int y) {
+    return static_cast<const uint8_t*>(vga->pixels)[size_t(y) * vga->pitch + size_t(x)];
+}
+
+TEST_F(Video, AspectStretchesRowsBySixFifthsWithAFixedPattern) {
+    struct Case {
+        const char* name;
+        int w, h, scale;
+        bool stretched;
+    } cases[] = {
+        {"320x200", 320, 200, 1, true},
+        {"320x200 at scale 2", 320, 200, 2, true},
+        {"640x400", 640, 400, 1, true},
+        {"320x240 as it is", 320, 240, 1, false},
+        {"640x480 at scale 2 as it is", 640, 480, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.aspect = true;
+        options.scale = c.scale;
+        vga_an = c.w;
+        vga_al = c.h;
+        svmode();
+        std::vector<int> rows = c.stretched ? stretched_rows(c.h) : std::vector<int>();
+        if (!c.stretched)
+            for (int y = 0; y < c.h; y++)
+                rows.push_back(y);
+        ASSERT_EQ(vga->w, c.w * c.scale);
+        ASSERT_EQ(vga->h, int(rows.size()) * c.scale);
+        if (c.stretched) {
+            ASSERT_EQ(vga->w * 3, vga->h * 4);  // the 4:3 shape
+        }
+        std::vector<uint8_t> screen(size_t(c.w) * size_t(c.h));
+        // Two different frames: the doubled rows are the same ones in each.
+        for (int pass = 0; pass < 2; pass++) {
+            for (size_t i = 0; i < screen.size(); i++)
+                screen[i] = uint8_t(i * 7 + i / size_t(c.w) * 13 + size_t(pass) * 101);
+            volcado(screen.data());
+            for (int y = 0; y < vga->h; y++)
+                for (int x = 0; x < vga->w; x++)
+                    ASSERT_EQ(window_pixel(x, y),
+                              screen[size_t(rows[size_t(y / c.scale)]) * size_t(c.w) +
+                                     size_t(x / c.scale)])
+                        << "pass " << pass << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Video, FullScreenTakesTheDesktopAndCentresTheLargestWholeScale) {
+    struct Case {
+        const char* name;
+        int desk_w, desk_h, scale;
+        bool aspect;
+        int k, left, top, shown_h;
+    } cases[] = {
+        {"1024x768", 1024, 768, 1, false, 3, 32, 84, 200},
+        {"1024x768 with --aspect", 1024, 768, 1, true, 3, 32, 24, 240},
+        {"1920x1080, --scale ignored", 1920, 1080, 2, false, 5, 160, 40, 200},
+        {"1920x1080 with --aspect", 1920, 1080, 1, true, 4, 320, 60, 240},
+        {"a desktop as small as the screen", 320, 200, 1, false, 1, 0, 0, 200},
+    };
+    for (int i = 0; i < 768; i++)
+        dac[i] = 40;
+    dac[3 * 9] = dac[3 * 9 + 1] = dac[3 * 9 + 2] = 1;  // the darkest colour: the bars
+    for (int i = 0; i < 320 * 200; i++)
+        frame[i] = uint8_t(i % 9 == 0 ? 200 : i % 7);  // never colour 9
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desktop(c.desk_w, c.desk_h);
+        reset_video();
+        options.fullscreen = true;
+        options.aspect = c.aspect;
+        options.scale = c.scale;
+        svmode();
+        set_dac();
+        ASSERT_EQ(IsFullScreen(vga), 1);
+        ASSERT_EQ(vga->w, c.desk_w);
+        ASSERT_EQ(vga->h, c.desk_h);
+        volcado(frame);
+        const std::vector<int> rows = stretched_rows(200);
+        for (int y = 0; y < vga->h; y++)
+            for (int x = 0; x < vga->w; x++) {
+                const int px = x - c.left, py = y - c.top;
+                const bool inside = px >= 0 && px < 320 * c.k && py >= 0 && py < c.shown_h * c.k;
+                int want = 9;
+                if (inside) {
+                    const int row = c.aspect ? rows[size_t(py / c.k)] : py / c.k;
+                    want = frame[row * 320 + px / c.k];
+                }
+                ASSERT_EQ(window_pixel(x, y), want) << x << "," << y;
+            }
+        rvmode();
+    }
+}
+
+TEST_F(Video, PointerMapsThroughTheLayoutAndItsWarpStaysOnTheScreen) {
+    struct Case {
+        const char* name;
+        bool full, aspect;
+        int scale;
+    } cases[] = {
+        {"window", false, false, 1},
+        {"window at scale 3", false, false, 3},
+        {"window with --aspect at scale 2", false, true, 2},
+        {"full screen with --aspect", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desktop(1024, 768);
+        reset_video();
+        options.fullscreen = c.full;
+        options.aspect = c.aspect;
+        options.scale = c.scale;
+        svmode();
+        // Every screen row and column: the warp lands where the motion maps back to it.
+        for (int y = 199; y >= 0; y--) {
+            set_mouse(y * 8 / 5, y);
+            mouse->x = mouse->y = -1;
+            tecla();
+            ASSERT_EQ(mouse->x, y * 8 / 5) << "row " << y;
+            ASSERT_EQ(mouse->y, y) << "row " << y;
+        }
+        // A warp past any edge stops at the screen's edge, as on every SDL 1.2 library.
+        struct Warp {
+            int x, y, want_x, want_y;
+        } warps[] = {{500, 999, 319, 199}, {-50, -3, 0, 0}, {-1, 100, 0, 100}, {320, 7, 319, 7}};
+        for (const Warp& w : warps) {
+            set_mouse(w.x, w.y);
+            mouse->x = mouse->y = -1;
+            tecla();
+            EXPECT_EQ(mouse->x, w.want_x) << w.x << "," << w.y;
+            EXPECT_EQ(mouse->y, w.want_y) << w.x << "," << w.y;
+        }
+        rvmode();
+    }
+}
+
+TEST_F(Video, PointerOnTheBarsOfFullScreenIsKeptOnTheScreen) {
+    Desktop desktop(1024, 768);  // the picture at 3 x 3, from (32, 84) to (991, 683)
+    options.fullscreen = true;
+    svmode();
+    struct Case {
+        int wx, wy, want_x, want_y;
+    } cases[] = {
+        {32, 84, 0, 0}, {34, 86, 0, 0},        {35, 87, 1, 1},    {991, 683, 319, 199},
+        {5, 5, 0, 0},   {1020, 760, 319, 199}, {500, 10, 156, 0}, {10, 400, 0, 105},
+    };
+    for (const Case& c : cases) {
+        push_motion(c.wx, c.wy);
+        readmouse();
+        EXPECT_EQ(mouse->x, c.want_x) << c.wx << "," << c.wy;
+        EXPECT_EQ(mouse->y, c.want_y) << c.wx << "," << c.wy;
+    }
+    rvmode();
+}
+
+TEST_F(Video, ScreenshotsAndDumpedFramesKeepTheGamesPixels) {
+    zortest::ScratchCwd dir;
+    Desktop desktop(1024, 768);
+    options.fullscreen = true;
+    options.aspect = true;
+    options.scale = 2;
+    options.dump_dir = "frames";
+    fs::create_directory("frames");
+    svmode();
+    for (int i = 0; i < 320 * 200; i++)
+        frame[i] = uint8_t(i * 3 + i / 320);
+    push_key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, SDLK_LALT, KMOD_LCTRL | KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDLK_p, KMOD_LCTRL | KMOD_LALT, 'p');
+    tecla();
+    push_key(SDL_KEYUP, SDLK_p, KMOD_LCTRL | KMOD_LALT);
+    volcado(frame);
+    rvmode();
+    const zortest::Frame dumped = zortest::read_frame("frames/frame00000.bmp");
+    ASSERT_EQ(dumped.w, 320);
+    ASSERT_EQ(dumped.h, 200);
+    EXPECT_EQ(dumped.pixels, std::vector<uint8_t>(frame, frame + 320 * 200));
+    // The screenshot's PCX header: the last column and row of a 320 x 200 picture.
+    const std::string pcx = zortest::read_file("SNAP0000.PCX");
+    ASSERT_GE(pcx.size(), 128u);
+    EXPECT_EQ(uint8_t(pcx[8]) | uint8_t(pcx[9]) << 8, 319);
+    EXPECT_EQ(uint8_t(pcx[10]) | uint8_t(pcx[11]) << 8, 199);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A real X window under Xvfb: the mode is set, the palette is accepted, and Alt+Enter
-// goes to full screen and back (or falls back to the window when full screen is refused).
+// goes to full screen at the desktop's size and back (or falls back to the window when full
+// screen is refused).
 // The outer test runs this test program again under xvfb-run with only the inner test.
 #include <gtest/gtest.h>
 
@@ -42,6 +43,10 @@ TEST_F(XvfbInner, DISABLED_RealWindow) {
     volcado(frame);
     ASSERT_NE(vga, nullptr);  // full screen, or the window it fell back to
     EXPECT_EQ(fsmode, IsFullScreen(vga));
+    if (fsmode) {  // at the desktop's size, read before the first mode was set
+        EXPECT_EQ(vga->w, 800);
+        EXPECT_EQ(vga->h, 600);
+    }
     std::printf("full screen %s\n", fsmode ? "set" : "refused: window kept");
     rvmode();
     ASSERT_NE(vga, nullptr);
