@@ -20,7 +20,6 @@ struct RunOptions {
     bool fullscreen = false;
     bool no_plugins = false;  // no plug-in is loaded: no scan, every import refused
     bool quiet = false;       // no progress lines
-    bool aspect = false;      // --aspect: the picture keeps the screen mode's 4:3 shape
     bool joystick = true;     // a joystick feeds the joystick record (--no-joystick: not)
     bool pad_keys = false;    // the pad presses keys too (--pad-keys)
     std::array<int, 8> pad_keys_scan = {57, 28, 1, 29, 75, 77, 72, 80};  // scan codes
