@@ -4,6 +4,12 @@
 // depth-ordered drawing, box marking). Reported as CPU time per frame; bench/plot-frames
 // divides it by the number of processes.
 //
+// BM_create: the same idle processes live while main creates 10000 processes a frame that
+// end at once (creation, first turn, return): the cost of finding a free block as the
+// number of live processes grows. The figure per creation is the frame's time minus the
+// idle frame's of the same size, divided by 10000; BM_create/scan is the same with the
+// plain search of every block.
+//
 // Run: build/bench/bench_frames --benchmark_out=F.json --benchmark_out_format=json
 
 #include <benchmark/benchmark.h>
@@ -18,6 +24,7 @@
 #include "functions.h"
 #include "graphics.h"
 #include "inter.h"
+#include "processes.h"
 #include "resources.h"
 #include "startup.h"
 #include "zorasm.h"
@@ -52,11 +59,24 @@ std::string game_source(int count, bool sprites) {
            "done: lfrm 0\n    ljmp done\n";
 }
 
+// `count` idle movers; then every frame main creates 10000 processes that return at once.
+std::string create_source(int count) {
+    std::string src = "global j\n" + game_source(count, false);
+    src.replace(src.find("done: lfrm 0"), std::string::npos,
+                "done: lcar j\n    lcar 0\n    lasi\n    lasp\n"
+                "cr: ld j\n    lcar 10000\n    lmen\n    ljpf fr\n"
+                "    lcal brief\n    lasp\n"
+                "    lcar j\n    lipt\n    lasp\n    ljmp cr\n"
+                "fr: lfrm 0\n    ljmp done\n"
+                "process brief\n    ltyp brief.type\n    lret 0\n");
+    return src;
+}
+
 std::vector<uint8_t> record(64 + 32 * 32);
 std::vector<uint8_t*> table;
 
-void load_game(int count, bool sprites) {
-    zorasm::Result r = zorasm::assemble(game_source(count, sprites));
+void load_game(const std::string& source) {
+    zorasm::Result r = zorasm::assemble(source);
     if (!r.ok()) {
         std::fprintf(stderr, "assembler: %s\n", r.error.c_str());
         std::exit(1);
@@ -85,11 +105,23 @@ void load_game(int count, bool sprites) {
 
 void BM_frame(benchmark::State& state, bool sprites) {
     const int count = int(state.range(0));
-    load_game(count, sprites);
+    load_game(game_source(count, sprites));
     for (auto _ : state)
         mainloop();
     if (procesos != count + 1) state.SkipWithError("processes missing");
     state.counters["processes"] = count;
+}
+
+void BM_create(benchmark::State& state, bool scan) {
+    const int count = int(state.range(0));
+    free_slots_reference = scan;
+    load_game(create_source(count));
+    for (auto _ : state)
+        mainloop();
+    if (procesos != count + 1) state.SkipWithError("processes missing");
+    state.counters["processes"] = count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+    free_slots_reference = false;
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -100,6 +132,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_CAPTURE(BM_frame, idle, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_frame, sprites, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_create, free_set, false)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_create, scan, true)->Apply(sizes);  // the search of every block, as before
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,38 @@ TEST(Sprites, ScaledSteps) {
         EXPECT_EQ(join(canvas.rows()), join(c.want));
         expect_box(c.box);
     }
+}
+
+// The opaque scaled loop (rows built once per source row, drawn sixteen pixels at a time)
+// against the see-through loop with a table that returns the source colour, which writes
+// pixel by pixel: on a graphic wider than the vector step, with holes, over a background,
+// at sizes that repeat, skip and mirror rows and columns, the two must draw the same.
+TEST(Sprites, ScaledOpaqueMatchesPixelByPixel) {
+    std::mt19937 rng(7);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 9; y++) {
+        std::string row;
+        for (int x = 0; x < 37; x++)
+            row += ".123456789ABCDEF"[rng() % 16];
+        rows.push_back(row);
+    }
+    for (int size : {150, 200, 73, 310, 100 * 64 / 37})
+        for (int flags = 0; flags < 4; flags++)
+            for (int x : {40, 3, 77}) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", flags " + std::to_string(flags) +
+                             ", x " + std::to_string(x));
+                DrawingState st;
+                for (int a = 0; a < 256; a++)
+                    for (int b = 0; b < 256; b++)
+                        st.ghost_table[size_t(a * 256 + b)] = uint8_t(b);
+                register_graphic(0, 1, make_graphic(rows));
+                Canvas opaque(80, 48), seen(80, 48);
+                for (size_t i = 0; i < opaque.px.size(); i++)
+                    opaque.px[i] = seen.px[i] = uint8_t(1 + i % 7);
+                put_sprite(0, 1, x, 20, 0, size, flags, -1, opaque.px.data(), 80, 48);
+                put_sprite(0, 1, x, 20, 0, size, flags | 4, -1, seen.px.data(), 80, 48);
+                ASSERT_EQ(opaque.px, seen.px);
+            }
 }
 
 // A quarter turn counter-clockwise lays the top row along the left side, bottom to top.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "processes.h"
 #include "scheduler.h"
 #include "turn_order.h"
 
@@ -84,6 +85,12 @@ std::string random_game(int seed, int kinds) {
         "many:\n    ldl r\n    lcar 5000\n    lmen\n    ljpf endsw\n"
         "    lea _Priority\n    lipt\n    lasp\n    lea _Priority\n    ldpt\n    lasp\n"
         "    lea r\n    lipt\n    lasp\n    ljmp many\n",
+        // another's state written directly: free (its block is taken by the next
+        // creation), killed, alive, asleep, frozen or a value of no state
+        of_t("_Status") + rnd(0, 5) + "    lasi\n    lasp\n",
+        // a burst of short-lived processes: each takes the lowest free block and frees it
+        room + rnd(-3, 3) + rnd(-3, 3) + "    lcal worker\n    lasp\n" + rnd(0, 3) + rnd(0, 3) +
+            "    lcal worker\n    lasp\n",
     };
     for (int k = 0; k < kinds && k < int(std::size(cases)); k++)
         src += when(k, cases[k]);
@@ -102,18 +109,24 @@ struct Trace {
     std::vector<int32_t> turns;  // every logged turn, in order
     std::vector<int> drawn;      // every object the depth pass took, in order
     int procs = 0;
+    int status = -1;  // the exit status when the game ended (a fault), else -1
 };
 
 std::vector<int>* drawn_now = nullptr;
 
-Trace run(const std::string& source, bool reference, int frames) {
+Trace run(const std::string& source, bool reference, int frames, bool scan_slots = false) {
     turn_order_reference = reference;
+    free_slots_reference = scan_slots;
     Trace t;
     drawn_now = &t.drawn;
     draw_trace = [](int what) { drawn_now->push_back(what); };
     {
         Game g(source);
-        g.frames(frames);
+        try {
+            g.frames(frames);
+        } catch (const zortest::GameExit& end) {
+            t.status = end.status;  // a game that rewrites family links may fault
+        }
         for (int i = 0; i < g.global("n"); i++)
             t.turns.push_back(g.global("log", i));
         t.procs = procesos;
@@ -121,6 +134,7 @@ Trace run(const std::string& source, bool reference, int frames) {
     draw_trace = nullptr;
     drawn_now = nullptr;
     turn_order_reference = false;
+    free_slots_reference = false;
     return t;
 }
 
@@ -150,6 +164,35 @@ TEST(TurnOrder, SameTurnsAndDrawingAsTheScans) {
             EXPECT_EQ(got.procs, want.procs);
         }
         // The scenarios are busy: many more turns than the main process's own.
+        EXPECT_GT(turns, size_t(c.seeds) * 50) << c.name;
+    }
+}
+
+// New processes take the lowest free block from the set kept in step with _Status, never
+// from a scan: the same random games must put every process in the same block either way
+// (every turn logs the running process's id, which is its block).
+TEST(FreeSlots, SameBlocksAsTheScan) {
+    struct Case {
+        const char* name;
+        int kinds;
+        int seeds;
+    } cases[] = {
+        {"creation, clones and ends", 12, 15},
+        {"states written directly", 17, 30},
+    };
+    for (const Case& c : cases) {
+        size_t turns = 0;
+        for (int seed = 1; seed <= c.seeds; seed++) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            const std::string source = random_game(seed, c.kinds);
+            const Trace want = run(source, false, 25, true);
+            const Trace got = run(source, false, 25, false);
+            turns += want.turns.size();
+            EXPECT_EQ(got.turns, want.turns);
+            EXPECT_EQ(got.drawn, want.drawn);
+            EXPECT_EQ(got.procs, want.procs);
+            EXPECT_EQ(got.status, want.status);
+        }
         EXPECT_GT(turns, size_t(c.seeds) * 50) << c.name;
     }
 }

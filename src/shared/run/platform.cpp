@@ -3,10 +3,12 @@
 #include "input.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -21,6 +23,11 @@ volatile sig_atomic_t stop_signal = 0;
 bool terminal_saved = false;
 termios terminal_state;
 bool slept = false;  // since the last frame shown
+
+// The clock's zero: the monotonic clock, not SDL's, so that a sleep can end at a given
+// instant of it exactly rather than at a whole millisecond after it.
+using steady = std::chrono::steady_clock;
+steady::time_point clock_start = steady::now();
 
 // Runs inside a signal handler: only what is safe there, then SDL_Quit (which puts the
 // screen mode back, as the media library's own crash handler does) and _exit.
@@ -63,7 +70,10 @@ void platform_init() {
     setenv("SDL_VIDEO_WINDOW_POS", "center", 1);
 #endif
     std::atexit(SDL_Quit);
-    SDL_Init(0xFFFF);
+    clock_start = steady::now();
+    // Every subsystem but SDL's timers, which none of this program uses: their thread would
+    // wake every millisecond for as long as the program runs.
+    SDL_Init(0xFFFF & ~uint32_t(SDL_INIT_TIMER));
     if (SDL_NumJoysticks() > 0) {
         zorjoy = SDL_JoystickOpen(0);
         if (zorjoy) {
@@ -82,7 +92,28 @@ void platform_init() {
     }
 }
 
-uint32_t platform_ticks() { return ticks_source ? ticks_source() : SDL_GetTicks(); }
+uint32_t platform_ticks() {
+    if (ticks_source) return ticks_source();
+#ifdef __EMSCRIPTEN__
+    return SDL_GetTicks();
+#else
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - clock_start).count());
+#endif
+}
+
+void platform_sleep_until(uint32_t tick) {
+#ifndef __EMSCRIPTEN__
+    if (!ticks_source) {
+        if (int32_t(tick - platform_ticks()) <= 0) return;
+        std::this_thread::sleep_until(clock_start + std::chrono::milliseconds(tick));
+        slept = true;
+        return;
+    }
+#endif
+    for (uint32_t now = platform_ticks(); int32_t(tick - now) > 0; now = platform_ticks())
+        platform_sleep(int(tick - now));
+}
 
 void platform_sleep(int ms) {
     if (ms <= 0) return;

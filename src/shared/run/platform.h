@@ -10,6 +10,10 @@ void platform_init();
 // Milliseconds since the media library started.
 uint32_t platform_ticks();
 
+// Sleeps until the clock reads `tick` (at once when it does already): the sleep ends at
+// that instant plus the system's wake-up latency, without reading the clock in a loop.
+void platform_sleep_until(uint32_t tick);
+
 // Sleeps about `ms` milliseconds. In a web browser the sleep hands control back to the
 // page, which paints the canvas and delivers input meanwhile.
 void platform_sleep(int ms);

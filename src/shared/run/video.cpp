@@ -149,7 +149,7 @@ bool headless_driver() {
 void wait_release(int key) {
     while (kbdFLAGS[key] && !alt_x) {
         input_poll();
-        if (kbdFLAGS[key]) platform_sleep(1);  // no need to spin a core while the key is held
+        if (kbdFLAGS[key]) platform_sleep(10);  // no need to spin a core while the key is held
     }
 }
 

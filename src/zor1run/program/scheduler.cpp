@@ -296,12 +296,14 @@ void frame_start() {
             saltar_volcado = 0;
         }
     } else {
-        // Wait for the frame's due time. While more than a hundredth of a second remains
-        // the wait sleeps instead of spinning, so a game that keeps up does not hold a
-        // processor core busy; the last hundredth is still polled.
+        // Sleep until the frame is due: the clock in hundredths reaches `due` at the
+        // millisecond 10 * due, and the sleep ends at that instant (plus the system's
+        // wake-up latency) without polling. A fixed clock is always on time.
         const int due = int(freloj);
-        for (int now = get_reloj(); now < due; now = get_reloj())
-            if (due - now > 1) platform_sleep(10 * (due - now - 1));
+        if (get_reloj() < due) {
+            platform_sleep_until(uint32_t(due) * 10);
+            get_reloj();
+        }
         volcados_saltados = 0;
         saltar_volcado = 0;
         freloj += ireloj;

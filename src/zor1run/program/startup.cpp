@@ -30,6 +30,7 @@
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
+#include "processes.h"
 #include "regions.h"
 #include "rerun.h"
 #include "resources.h"
@@ -254,6 +255,7 @@ void inicializacion() {
     mem[id_start + _IP] = mem[hdr_start];
     mem[id_init + _Son] = id_start;
     mem[id_start + _Father] = id_init;
+    free_slots_forget();  // a new process area
 
     reset_regions();
     init_resources();
@@ -313,6 +315,10 @@ void inicializacion() {
 void mainloop() {
     if (splashtime > 0 && platform_ticks() - oldticks < uint32_t(splashtime)) {
         tecla();
+        // Nothing else to do while the splash shows: sleep a little between event pumps
+        // instead of spinning (ten milliseconds keeps a quit request prompt).
+        const uint32_t left = uint32_t(splashtime) - (platform_ticks() - oldticks);
+        platform_sleep(int(std::min<uint32_t>(left, 10)));
         return;
     }
     splashtime = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "processes.h"
 #include "scheduler.h"
 #include "zordll.h"
 
@@ -101,6 +102,7 @@ size_t depth_head = 0;
 }  // namespace
 
 void turn_touch(int32_t addr) {
+    free_slots_note(addr);
     if (touched_count < touched.size())
         touched[touched_count++] = addr;
     else
@@ -117,16 +119,20 @@ void turn_stored_range(int64_t addr, int64_t n) {
     if (n <= 0) return;
     if (n > 64) {
         rebuild = true;
+        free_slots_note_range(addr, n);
         return;
     }
     for (int64_t a = addr; a < addr + n; a++)
         if (a >= 0 && a < imem_max && turn_watch[a]) turn_touch(int32_t(a));
 }
 
-void turn_unknown_writes() { rebuild = true; }
+void turn_unknown_writes() {
+    rebuild = true;
+    free_slots_forget();
+}
 
 void turn_after_builtin(int32_t code) {
-    if (code < 0 || code >= 256 || !quiet_table[size_t(code)]) rebuild = true;
+    if (code < 0 || code >= 256 || !quiet_table[size_t(code)]) turn_unknown_writes();
 }
 
 void turn_new_frame() {
@@ -134,10 +140,15 @@ void turn_new_frame() {
     rebuild = true;
 }
 
+bool turn_watch_current() {
+    return watch_start == id_start && watch_len == iloc_len && iloc_len > _Priority;
+}
+
+bool turn_order_plugins_quiet() { return nDLL == 0 && nExternDirs == 0 && !post_process; }
+
 bool turn_order_usable() {
-    return !turn_order_reference && nDLL == 0 && nExternDirs == 0 && !post_process &&
-           id_old == id_start && watch_start == id_start && watch_len == iloc_len &&
-           iloc_len > _Priority;
+    return !turn_order_reference && turn_order_plugins_quiet() && id_old == id_start &&
+           turn_watch_current();
 }
 
 int turn_next() {

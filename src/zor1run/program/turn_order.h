@@ -32,6 +32,12 @@ void turn_after_builtin(int32_t code);            // built-in `code` has just re
 
 void turn_new_frame();  // every process is eligible again (frame start)
 
+// Whether the byte map covers the current process area (every _Status, _Executed and
+// _Priority word is watched).
+bool turn_watch_current();
+// Whether no plug-in can write mem behind the interpreter.
+bool turn_order_plugins_quiet();
+
 // Whether the sorted order may stand in for the scans now: no plug-in can write behind
 // the watch, and the turn scan starts at the first block.
 bool turn_order_usable();

@@ -27,6 +27,14 @@
 _iscroll iscroll[10] = {};
 int snum = 0;
 
+// The composition loop is built twice on x86-64, for the baseline (SSE2) and for AVX2,
+// and the processor's own kind is chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define ZOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZOR_VECTOR_CLONES
+#endif
+
 namespace {
 
 // Region n when n is a region number, else null.
@@ -83,22 +91,42 @@ uint8_t* screen_at(const _iscroll& s, int c, int r) {
 }
 
 // Columns c0..c1 - 1 of one window row of a two-map plane into `dst` (the screen at
-// column c0): the foreground's opaque runs over the background.
-void compose_row(const tfast& f, const uint8_t* fg, const uint8_t* bg, uint8_t* dst, int c0,
-                 int c1) {
-    if (f.nt >= max_runs) {  // too many runs: pixel by pixel
-        for (int c = c0; c < c1; c++)
-            dst[c - c0] = fg[c] ? fg[c] : bg[c];
+// column c0): the foreground's opaque pixels over the background. The run list tells the
+// same per pixel (the runs follow the foreground's rows exactly), but one pass of sixteen
+// pixels at a time, dst = fg | (bg & (fg == 0)), costs less than a copy per run.
+ZOR_VECTOR_CLONES
+void compose_row(const uint8_t* fg, const uint8_t* bg, uint8_t* dst, int c0, int c1) {
+    using v32 = uint8_t __attribute__((vector_size(32)));
+    const int n = c1 - c0;
+    fg += c0, bg += c0;
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        v32 f, b;
+        std::memcpy(&f, fg + i, sizeof f);
+        std::memcpy(&b, bg + i, sizeof b);
+        f |= b & v32(f == 0);
+        std::memcpy(dst + i, &f, sizeof f);
+    }
+    for (; i < n; i++)
+        dst[i] = fg[i] ? fg[i] : bg[i];
+}
+
+// Rows r0..r1 - 1 of a one-map window into the screen. When the window is as wide as the
+// screen and wholly visible across, its rows follow one another both in the ring (up to
+// the ring's wrap, row `block`) and on the screen: each of those two stretches is one copy.
+void copy_window(const _iscroll& s, const Clip& v) {
+    const size_t w = size_t(v.c1 - v.c0);
+    if (v.c0 == 0 && v.c1 == s.an && s.an == vga_an) {
+        for (int r = v.r0; r < v.r1;) {
+            const int end = r < s.block1 ? std::min(v.r1, s.block1) : v.r1;
+            std::memcpy(screen_at(s, 0, r), window_row(s, s.sscr1, s.block1, r),
+                        w * size_t(end - r));
+            r = end;
+        }
         return;
     }
-    int c = 0;
-    for (int k = 0; k <= f.nt && c < c1; k++) {
-        const int end = std::min(c1, c + f.inc[k]);
-        const int from = std::max(c, c0);
-        if (end > from)
-            std::memcpy(dst + (from - c0), (k & 1 ? fg : bg) + from, size_t(end - from));
-        c = end;
-    }
+    for (int r = v.r0; r < v.r1; r++)
+        std::memcpy(screen_at(s, v.c0, r), window_row(s, s.sscr1, s.block1, r) + v.c0, w);
 }
 
 }  // namespace
@@ -239,10 +267,7 @@ void scroll_simple() {
     const _iscroll& s = iscroll[snum];
     if (!s._sscr1) return;
     const Clip v = visible_part(s);
-    if (!v.empty())
-        for (int r = v.r0; r < v.r1; r++)
-            std::memcpy(screen_at(s, v.c0, r), window_row(s, s.sscr1, s.block1, r) + v.c0,
-                        size_t(v.c1 - v.c0));
+    if (!v.empty()) copy_window(s, v);
     pinta_sprites_scroll();
 }
 
@@ -254,8 +279,8 @@ void scroll_parallax() {
     const Clip v = visible_part(s);
     if (!v.empty())
         for (int r = v.r0; r < v.r1; r++)
-            compose_row(s.fast[(s.iscan + r) % s.al], window_row(s, s.sscr1, s.block1, r),
-                        window_row(s, s.sscr2, s.block2, r), screen_at(s, v.c0, r), v.c0, v.c1);
+            compose_row(window_row(s, s.sscr1, s.block1, r), window_row(s, s.sscr2, s.block2, r),
+                        screen_at(s, v.c0, r), v.c0, v.c1);
     pinta_sprites_scroll();
 }
 

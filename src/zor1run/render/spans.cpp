@@ -13,6 +13,10 @@ int volcado_completo = 0;
 
 namespace {
 
+// The lines that may hold spans, [lines_lo, lines_hi): emptying the table and the restore
+// visit only these, not all MAX_YRES lines.
+int lines_lo = 0, lines_hi = MAX_YRES;
+
 // [st, st + ln) touches [x, e) when it overlaps or adjoins it.
 bool touches(int st, int ln, int x, int e) { return st + ln >= x && e >= st; }
 
@@ -27,6 +31,26 @@ void merge(int16_t& st, int16_t& ln, int x, int e) {
 
 // Distance from the span [st, st + ln) to [x, e), which does not touch it.
 int gap(int st, int ln, int x, int e) { return e < st ? st - e : x - (st + ln); }
+
+// Copies n bytes. Most spans are a sprite's width: up to 32 bytes are moved by two
+// overlapping fixed-size copies instead of a call to memcpy.
+inline void copy_span(uint8_t* d, const uint8_t* s, size_t n) {
+    if (n >= 16 && n <= 32) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; i++)
+            d[i] = s[i];
+    } else {
+        std::memcpy(d, s, n);
+    }
+}
 
 }  // namespace
 
@@ -59,7 +83,10 @@ void merge_span(t_scan& s, int x, int e) {
 }
 
 void init_volcado() {
-    std::memset(scan, 0, sizeof scan);
+    if (lines_lo < lines_hi)
+        std::memset(&scan[lines_lo], 0, size_t(lines_hi - lines_lo) * sizeof(t_scan));
+    lines_lo = MAX_YRES;
+    lines_hi = 0;
     volcado_completo = 0;
 }
 
@@ -89,8 +116,20 @@ void volcado_parcial(int x, int y, int an, int al) {
         al = std::max(0, MAX_YRES - y);
     }
     const int e = x + an;
-    for (int line = y; line < y + al; line++)
-        merge_span(scan[line], x, e);
+    if (al > 0) {
+        lines_lo = std::min(lines_lo, y);
+        lines_hi = std::max(lines_hi, y + al);
+    }
+    const int16_t start = int16_t(x), len = int16_t(e - x);
+    for (int line = y; line < y + al; line++) {
+        t_scan& s = scan[line];
+        if (s.len0 == 0) {  // the usual case, without a call
+            s.start0 = start;
+            s.len0 = len;
+        } else {
+            merge_span(s, x, e);
+        }
+    }
 }
 
 void restore(uint8_t* dst, uint8_t* src) {
@@ -102,17 +141,17 @@ void restore(uint8_t* dst, uint8_t* src) {
         std::memcpy(dst, src, size_t(vga_an) * size_t(vga_al));
         return;
     }
-    const int lines = std::min(vga_al, MAX_YRES);
-    for (int y = 0; y < lines; y++) {
+    const int lines = std::min({vga_al, MAX_YRES, lines_hi});
+    for (int y = lines_lo; y < lines; y++) {
         const t_scan& s = scan[y];
         const size_t row = size_t(y) * size_t(vga_an);
         // Spans are clipped once per line: a table filled for a larger mode must not
         // reach past the current one.
         if (s.len0 > 0 && s.start0 >= 0 && s.start0 < vga_an)
-            std::memcpy(dst + row + s.start0, src + row + s.start0,
-                        size_t(std::min<int>(s.len0, vga_an - s.start0)));
+            copy_span(dst + row + s.start0, src + row + s.start0,
+                      size_t(std::min<int>(s.len0, vga_an - s.start0)));
         if (s.len1 > 0 && s.start1 >= 0 && s.start1 < vga_an)
-            std::memcpy(dst + row + s.start1, src + row + s.start1,
-                        size_t(std::min<int>(s.len1, vga_an - s.start1)));
+            copy_span(dst + row + s.start1, src + row + s.start1,
+                      size_t(std::min<int>(s.len1, vga_an - s.start1)));
     }
 }

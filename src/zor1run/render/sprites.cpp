@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "errors.h"
 #include "graphics.h"
@@ -92,9 +93,10 @@ constexpr BlitFn blits[8] = {
 // Scaled drawing: 8.8 fixed-point source steps, one loop with and one without ghost.
 // ---------------------------------------------------------------------------------------
 
-template <bool G>
-void scale_loop(const uint8_t* p, int an, uint8_t* dst, int stride, int cols, int rows, int fx0,
-                int ixr, int fy0, int iyr) {
+// Flag 4: every target pixel looks its source up in the table anyway, so the source is
+// sampled where it is drawn.
+void scale_loop_ghost(const uint8_t* p, int an, uint8_t* dst, int stride, int cols, int rows,
+                      int fx0, int ixr, int fy0, int iyr) {
     const uint8_t* gh = ghost;
     int fy = fy0;
     for (int r = 0; r < rows; r++, fy += iyr, dst += stride) {
@@ -102,8 +104,33 @@ void scale_loop(const uint8_t* p, int an, uint8_t* dst, int stride, int cols, in
         int fx = fx0;
         for (int i = 0; i < cols; i++, fx += ixr) {
             const uint8_t c = row[fx >> 8];
-            if (c) dst[i] = G ? gh[dst[i] * 256 + c] : c;
+            if (c) dst[i] = gh[dst[i] * 256 + c];
         }
+    }
+}
+
+// Opaque: the source columns of a row are found once per drawing, and a source row's scaled
+// pixels once per run of target rows that show it (at 150 % every other source row is shown
+// twice); each target row is then drawn from them as an unscaled row is, sixteen pixels at a
+// time.
+void scale_loop(const uint8_t* p, int an, uint8_t* dst, int stride, int cols, int rows, int fx0,
+                int ixr, int fy0, int iyr) {
+    static std::vector<int32_t> columns;
+    static std::vector<uint8_t> scaled;
+    if (columns.size() < size_t(cols)) columns.resize(size_t(cols)), scaled.resize(size_t(cols));
+    int fx = fx0;
+    for (int i = 0; i < cols; i++, fx += ixr)
+        columns[size_t(i)] = fx >> 8;
+    uint8_t* row_pixels = scaled.data();
+    int fy = fy0, shown = -1;
+    for (int r = 0; r < rows; r++, fy += iyr, dst += stride) {
+        if ((fy >> 8) != shown) {
+            shown = fy >> 8;
+            const uint8_t* row = p + ptrdiff_t(an) * shown;
+            for (int i = 0; i < cols; i++)
+                row_pixels[i] = row[columns[size_t(i)]];
+        }
+        copy_row(dst, row_pixels, cols);
     }
 }
 
@@ -223,9 +250,9 @@ void sp_escalado(const draw_target& t, uint8_t* p, int x, int y, int an, int al,
     if (!r.visible) return;
     uint8_t* dst = t.buffer + r.top * t.an + r.left;
     if (flags & flag_ghost)
-        scale_loop<true>(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
+        scale_loop_ghost(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
     else
-        scale_loop<false>(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
+        scale_loop(p, an, dst, t.an, r.cols, r.rows, r.fx, r.dfx, r.fy, r.dfy);
 }
 
 bool test_normal(const draw_target& t, const uint8_t* p, int x, int y, int an, int al, int flags) {
