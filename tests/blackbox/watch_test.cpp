@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "bmp_frame.h"
 #include "run.h"
 
 using zortest::read_file;
@@ -42,9 +44,9 @@ TEST(Watch, RecompilesAndRestartsWhenTheSourceChanges) {
     ASSERT_TRUE(write_file(dir.file("game.zs"), version(1)));
     const int err =
         open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = zortest::start_program(
-        {ZOR32RUN_BIN, "-q", "--headless", "--no-splash", "--watch", "game.zs"}, dir.path(), -1,
-        err);
+    const pid_t pid = zortest::start_program({ZOR32RUN_BIN, "-q", "--headless", "--no-splash",
+                                              "--dump-frames", "frames", "--watch", "game.zs"},
+                                             dir.path(), -1, err);
     close(err);
     auto holds = [&](char v) {
         return [&dir, v] {
@@ -63,6 +65,16 @@ TEST(Watch, RecompilesAndRestartsWhenTheSourceChanges) {
               std::string::npos);
     std::remove(dir.file("v.dat").c_str());
     ASSERT_TRUE(wait_until(holds(1)));
+    // The window says so too, over the game's picture (which is all colour 0 here): ink in
+    // the top band of the frames shown from now on.
+    auto newest_frame_inked = [&dir] {
+        std::string newest;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("frames")))
+            if (e.path().string() > newest) newest = e.path().string();
+        const zortest::Frame f = zortest::read_frame(newest);
+        return f.w == 320 && f.count(0, 0, 320, 40, 1, 255) > 0;
+    };
+    EXPECT_TRUE(wait_until(newest_frame_inked));
     // Version 2 compiles: the game restarts as version 2 and ends by itself.
     ASSERT_TRUE(write_file(dir.file("game.zs"), version(2, "        if (f == 5) exit(7);\n")));
     int st = 0;

@@ -5,11 +5,16 @@
 // frame is presented) goes between input_words_to_platform and input_words_from_platform.
 #include "host.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "input.h"
 #include "inter.h"
 #include "palette.h"
 #include "spans.h"
 #include "startup.h"
+#include "sysfont.h"
 #include "video.h"
 #include "zordll.h"
 
@@ -76,10 +81,48 @@ void svmode() {
     video_set_mode(vga_an, vga_al);
 }
 
+namespace {
+
+std::string overlay;
+
+// The frame with the overlay drawn in a band across its top: the palette's brightest
+// colour on its darkest, the glyphs as large as the mode allows (as the error window's).
+const uint8_t* with_overlay(const uint8_t* p) {
+    static std::vector<uint8_t> shown;
+    const int an = vga_an, al = vga_al;
+    shown.assign(p, p + size_t(an) * size_t(al));
+    int dark = 0, bright = 0, dark_sum = 3 * 63 + 1, bright_sum = -1;
+    for (int c = 0; c < 256; c++) {
+        const int sum = dac[3 * c] + dac[3 * c + 1] + dac[3 * c + 2];
+        if (sum < dark_sum) dark_sum = sum, dark = c;
+        if (sum > bright_sum) bright_sum = sum, bright = c;
+    }
+    // One colour throughout (a game that set no palette yet): still two indices, so the
+    // note is in the dumped frames and shows as soon as the game sets a palette.
+    if (bright == dark) bright = dark ^ 15;
+    const int k = std::max(1, std::min(an / 320, al / 200)), line = 10 * k;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= overlay.size();) {
+        const size_t end = std::min(overlay.find('\n', at), overlay.size());
+        lines.push_back(overlay.substr(at, end - at));
+        at = end + 1;
+    }
+    const int band = std::min(al, int(lines.size()) * line + 2 * k);
+    std::fill_n(shown.begin(), size_t(an) * size_t(band), uint8_t(dark));
+    for (size_t i = 0; i < lines.size(); i++)
+        draw_sysfont_text(shown.data(), an, al, sysfont_bits, lines[i], 2 * k,
+                          2 * k + int(i) * line, k, uint8_t(bright));
+    return shown.data();
+}
+
+}  // namespace
+
+void set_overlay(std::string text) { overlay = std::move(text); }
+
 void volcado(uint8_t* p) {
     pass_video_options();
     input_words_to_platform();
-    video_present(p, vga_an, vga_al, mem[fps]);
+    video_present(overlay.empty() ? p : with_overlay(p), vga_an, vga_al, mem[fps]);
     input_words_from_platform();
     init_volcado();
 }

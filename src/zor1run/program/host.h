@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 void svmode();             // sets the video mode vga_an x vga_al
 void volcado(uint8_t* p);  // presents the vga_an x vga_al frame p (hot keys, recording, dump)
-void tecla();              // drains the event queue into the game's input words
-void readmouse();          // tecla, then the pointer clamped to the screen
+
+// A note shown over the presented picture, never written into the game's frame (--watch
+// shows a source that does not compile there); lines split at '\n', "" for none.
+void set_overlay(std::string text);
+void tecla();      // drains the event queue into the game's input words
+void readmouse();  // tecla, then the pointer clamped to the screen
 
 // The game's input words (shift_status, ascii, scan_code and the mouse record) handed to
 // the input pump, and the pump's result copied back. A game may write these words, and a

@@ -24,9 +24,9 @@
 #include "input.h"
 #include "inter.h"
 #include "le.h"
-#include "osdep.h"
 #include "located.h"
 #include "openfile.h"
+#include "osdep.h"
 #include "palette.h"
 #include "planes.h"
 #include "platform.h"
@@ -386,8 +386,12 @@ void restart_if_changed(const std::string& game) {
     if (!ok) {
         note_sources(game);  // the same text is not compiled again
         std::fputs("zor32run: --watch: the game goes on until its source compiles\n", stderr);
+        // The window says so too; the errors themselves are on standard error.
+        set_overlay("The source does not compile:\nthe errors are on the terminal.\nThe game goes "
+                    "on until it compiles.");
         return;
     }
+    set_overlay("");
     reset_runtime();
     std::copy_n(words.begin(), std::min<size_t>(words.size(), imem_max), mem);
     debug_map = std::move(map);
