@@ -26,17 +26,7 @@ class Terminal {
   public:
     Terminal(const std::vector<std::string>& args, const std::string& cwd) {
         pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        if (pid_ == 0) zortest::exec_program(args, cwd);
     }
     ~Terminal() {
         if (pid_ > 0 && !ended_) {

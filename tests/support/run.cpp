@@ -21,17 +21,21 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& cwd
         dup2(devnull, 0);
         dup2(out >= 0 ? out : devnull, 1);
         dup2(err >= 0 ? err : devnull, 2);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_program(args, cwd);
     }
     return pid;
+}
+
+void exec_program(const std::vector<std::string>& args, const std::string& cwd) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
 }
 
 int exit_status(int wait_status) {

@@ -18,6 +18,9 @@ struct RunResult {
 // with SDL's dummy drivers, standard input closed and standard error discarded.
 RunResult run_program(const std::vector<std::string>& args, const std::string& cwd = "");
 
+// In a forked child: enters `cwd`, sets SDL's dummy drivers and runs `args`; never returns
+// (status 126 when the folder is missing, 127 when the program does not start).
+[[noreturn]] void exec_program(const std::vector<std::string>& args, const std::string& cwd);
 // Starts `args` as run_program does without waiting for it: its standard output goes to
 // descriptor `out` and its standard error to `err` (-1: discarded). Returns its process id.
 pid_t start_program(const std::vector<std::string>& args, const std::string& cwd, int out, int err);

@@ -6,6 +6,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ const uint8_t* with_overlay(const uint8_t* p) {
     static std::vector<uint8_t> shown;
     const int an = vga_an, al = vga_al;
     shown.assign(p, p + size_t(an) * size_t(al));
-    int dark = 0, bright = 0, dark_sum = 3 * 63 + 1, bright_sum = -1;
+    int dark = 0, bright = 0, dark_sum = INT_MAX, bright_sum = -1;
     for (int c = 0; c < 256; c++) {
         const int sum = dac[3 * c] + dac[3 * c + 1] + dac[3 * c + 2];
         if (sum < dark_sum) dark_sum = sum, dark = c;
